@@ -1,0 +1,81 @@
+#include "link/module_dialogue.h"
+
+#include "link/text_ops.h"
+#include "link/texts.h"
+#include "link/wire.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace zel {
+
+ModuleDialogue::ModuleDialogue(Panel& panel, ModulePort& port) : panel_(panel), port_(port) {}
+
+bool ModuleDialogue::SendToModule(const QByteArray& data, bool echo) {
+  ClearReceiveBuffer();
+  if (echo) AppendToMonitor(JoinText({texts::PcLabel(), BytesToText(data)}));
+  if (closing_) return false;
+  return port_.Send(data);
+}
+
+void ModuleDialogue::LogReply(const QByteArray& label) {
+  AppendToMonitor(JoinText({label, state_.receiveBuffer.Bytes()}));
+}
+
+void ModuleDialogue::ClearReceiveBuffer() { state_.receiveBuffer.Clear(); }
+
+void ModuleDialogue::SetStatus(const QByteArray& text) { panel_.SetStatusCaption(text); }
+
+void ModuleDialogue::SetActionButtonsDisabled(bool disabled) {
+  for (ActionButton b : {ActionButton::Send, ActionButton::Upload, ActionButton::Test,
+                         ActionButton::TempBaud}) {
+    panel_.SetActionButtonDisabled(b, disabled);
+  }
+}
+
+void ModuleDialogue::AppendToMonitor(const QByteArray& text) { panel_.AppendToMonitor(text); }
+
+void ModuleDialogue::InitCommandWords() {
+  state_.uploadStartCommand = wire::kUploadStartWord.toByteArray();
+  state_.uploadEndCommand = wire::kUploadEndWord.toByteArray();
+  state_.mmsSendCommand = wire::kMmsSendWord.toByteArray();
+}
+
+void ModuleDialogue::ReleaseLinkState() {
+  if (released_) return;
+  released_ = true;
+  state_.chunkBuffer = QByteArray();
+  state_.uploadStartCommand = QByteArray();
+  state_.receiveBuffer.Release();
+  state_.mmsSendCommand = QByteArray();
+  state_.uploadEndCommand = QByteArray();
+}
+
+bool ModuleDialogue::Delay(int ms) {
+  if (closing_) return false;
+  if (ms <= 0) return true;
+  QElapsedTimer clock;
+  clock.start();
+  QEventLoop loop;
+  QTimer timer;
+  timer.setSingleShot(true);
+  timer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  // Waits until the clock has passed entry + ms, sleeping in the event loop.
+  while (!closing_ && clock.elapsed() <= ms) {
+    timer.start(static_cast<int>(ms - clock.elapsed() + 1));
+    // A negative result means the application is quitting: loops no longer run.
+    if (loop.exec() < 0) return false;
+  }
+  return !closing_;
+}
+
+bool ModuleDialogue::ProcessEvents() {
+  if (closing_) return false;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return !closing_;
+}
+
+}  // namespace zel

@@ -1,0 +1,78 @@
+#pragma once
+// The conversation with the module: LinkState, the command channel, the
+// reply dispatcher, the connection test and the temporary rate switch.
+// Everything runs on the window's event thread; no locks.
+
+#include "link/link_state.h"
+#include "link/module_port.h"
+#include "link/panel.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <functional>
+
+namespace zel {
+
+class ModuleDialogue {
+ public:
+  ModuleDialogue(Panel& panel, ModulePort& port);
+  ModuleDialogue(const ModuleDialogue&) = delete;
+  ModuleDialogue& operator=(const ModuleDialogue&) = delete;
+
+  LinkState& State() { return state_; }
+  const LinkState& State() const { return state_; }
+  Panel& GetPanel() { return panel_; }
+  ModulePort& Port() { return port_; }
+
+  // --- command channel and reporting (module_dialogue.cpp) ---
+  bool SendToModule(const QByteArray& data, bool echo);
+  void LogReply(const QByteArray& label);
+  void ClearReceiveBuffer();
+  void SetStatus(const QByteArray& text);
+  void SetActionButtonsDisabled(bool disabled);
+  void AppendToMonitor(const QByteArray& text);
+
+  // Stores the three command words (window creation).
+  void InitCommandWords();
+  // The exit hook: frees the record's texts and buffers; runs once.
+  void ReleaseLinkState();
+  bool Released() const { return released_; }
+
+  // --- waits ---
+  // Both dispatch window events, so any handler may run nested inside them.
+  // They return false once the window is closing: the caller must then end
+  // without touching controls or writing to the module.
+  bool Delay(int ms);
+  bool ProcessEvents();
+
+  // The window is going away: every wait returns at once from now on.
+  void BeginShutdown() { closing_ = true; }
+  bool Closing() const { return closing_; }
+
+  // --- reply dispatcher (reply_dispatcher.cpp) ---
+  void OnModuleByte(uint8_t received);
+
+  // --- connection test (connection_test.cpp) ---
+  void StartConnectionTest();
+  void SimStep();
+  void OperatorStep();
+  void SignalStep();
+
+  // --- temporary rate switch (baud_switch.cpp) ---
+  void SwitchModuleBaudRate();
+  void CompleteBaudSwitch();
+
+  // Row 3, case A runs the picture stream, which lives with the picture
+  // upload; it is attached here when the window is put together.
+  void SetPictureStreamer(std::function<void()> streamer) { streamPicture_ = std::move(streamer); }
+
+ private:
+  Panel& panel_;
+  ModulePort& port_;
+  LinkState state_;
+  std::function<void()> streamPicture_;
+  bool closing_ = false;
+  bool released_ = false;
+};
+
+}  // namespace zel

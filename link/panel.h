@@ -1,0 +1,45 @@
+#pragma once
+// The window's controls as the dialogue uses them. Texts are GBK; the window
+// converts at its edge. Implemented by the main window, and by fakes in tests.
+
+#include <QByteArray>
+#include <QString>
+
+namespace zel {
+
+enum class ActionButton { Send, Upload, Test, TempBaud };
+
+class Panel {
+ public:
+  virtual ~Panel() = default;
+
+  // The monitor: append a GBK text ("\r\n" is a line break), shown as plain text.
+  virtual void AppendToMonitor(const QByteArray& text) = 0;
+  // The status label's caption.
+  virtual void SetStatusCaption(const QByteArray& text) = 0;
+
+  virtual void SetActionButtonDisabled(ActionButton button, bool disabled) = 0;
+  virtual void SetPortBoxEnabled(bool enabled) = 0;
+  virtual void SetRateBoxEnabled(bool enabled) = 0;
+
+  virtual QByteArray ToggleCaption() const = 0;  // 按钮_开关
+  virtual void SetToggleCaption(const QByteArray& caption) = 0;
+  virtual QByteArray BaudButtonCaption() const = 0;  // 按钮_临时波特率
+  virtual void SetBaudButtonCaption(const QByteArray& caption) = 0;
+
+  // Index of the selected entry of the port box, -1 for none.
+  virtual int SelectedPortIndex() const = 0;
+  // Text of the rate box, recipients box and title box, as typed.
+  virtual QString RateText() const = 0;
+  virtual QString RecipientsText() const = 0;
+  virtual QString TitleText() const = 0;
+
+  virtual void SetProgressMaximum(int value) = 0;
+  virtual void SetProgressPosition(int value) = 0;
+  virtual int ProgressPosition() const = 0;
+
+  // Modal: the open-failure box with the reason as its detail.
+  virtual void ShowOpenFailure(const QString& reason) = 0;
+};
+
+}  // namespace zel

@@ -1,0 +1,51 @@
+#pragma once
+// The system's own GBK texts: labels, statuses, verdicts and messages.
+// Written in UTF-8 here and converted to GBK once, on first use.
+
+#include <QByteArray>
+
+namespace zel::texts {
+
+// Monitor labels
+const QByteArray& PcLabel();          // "\r\nPC：\r\n"
+const QByteArray& GprsLabel();        // "\r\nGPRS："
+const QByteArray& GprsLabelBreak();   // "\r\nGPRS：\r\n"
+
+// Status label
+const QByteArray& StatusInitial();        // "通信状态显示："
+const QByteArray& StatusEchoOff();        // "通信状态显示：关闭回显成功！"
+const QByteArray& StatusPictureUploaded();
+const QByteArray& StatusFileSystemError();
+const QByteArray& StatusMmsSending();
+const QByteArray& StatusMmsSent();
+const QByteArray& StatusMmsFailed();
+const QByteArray& StatusRate9600Set();    // "设置临时波特率9600成功！"
+const QByteArray& StatusRate115200Set();  // "设置临时波特率115200成功！"
+const QByteArray& StatusConnected();      // "设备已连接."
+const QByteArray& StatusDisconnected();   // "设备已断开."
+const QByteArray& StatusPictureChosen();  // "设备已连接"
+const QByteArray& UploadedPrefix();       // "上传"
+const QByteArray& UploadedSuffix();       // "字节"
+
+// Connection-test verdicts
+const QByteArray& VerdictSimPresent();
+const QByteArray& VerdictSimAbsent();
+const QByteArray& VerdictRegistered();
+const QByteArray& VerdictSignalNormal();
+const QByteArray& VerdictSignalAbnormal();
+
+// Picture and MMS messages
+const QByteArray& PictureLengthPrefix();     // "\r\n图片长度"
+const QByteArray& PictureTooLarge();         // "\r\n图片大小超过最大发送字节100K！\r\n"
+const QByteArray& InvalidRecipients();       // "\r\n请填写有效的手机号码或者是邮箱！\r\n"
+const QByteArray& PictureNotUploaded();      // "\r\n请先上传图片！\r\n"
+
+// Window
+const QByteArray& WindowCaption();   // "彩信模块测试工具 Zelmoran"
+const QByteArray& CaptionOpen();     // "打开"
+const QByteArray& CaptionClose();    // "关闭"
+const QByteArray& OpenFailed();      // "串口打开失败"
+const QByteArray& OpenFailedTitle(); // "信息："
+const QByteArray& PictureFilter();   // "JPEG图片(*.jpg)|*.jpg"
+
+}  // namespace zel::texts

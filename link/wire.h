@@ -1,0 +1,41 @@
+#pragma once
+// What goes over the line: the commands the system sends and the replies it
+// recognises. Every wire string is defined here and nowhere else.
+
+#include <QByteArrayView>
+
+namespace zel::wire {
+
+// Commands
+inline constexpr QByteArrayView kEchoOff = "ATE0\r\n";
+inline constexpr QByteArrayView kSimQuery = "AT+ESIMS?\r\n";
+inline constexpr QByteArrayView kOperatorQuery = "AT+COPS?\r\n";
+inline constexpr QByteArrayView kSignalQuery = "AT+CSQ\r\n";
+inline constexpr QByteArrayView kRate115200 = "AT+IPR=115200\r\n";
+inline constexpr QByteArrayView kRate9600 = "AT+IPR=9600\r\n";
+inline constexpr QByteArrayView kUploadStartWord = "AT^MMSUPSTART";
+inline constexpr QByteArrayView kUploadEndWord = "AT^MMSUPEND";
+inline constexpr QByteArrayView kMmsSendWord = "AT^MMSSEND";
+inline constexpr QByteArrayView kLineEnd = "\r\n";
+
+// Replies
+inline constexpr QByteArrayView kBanner = "+EIND: 128  ready!";
+inline constexpr QByteArrayView kEchoOffConfirmed = "ATE0\r\n\r\nOK\r\n";
+inline constexpr QByteArrayView kOk = "\r\nOK\r\n";
+inline constexpr QByteArrayView kPictureUploadOk = "\r\nPICTURE UPLOAD OK\r\n";
+inline constexpr QByteArrayView kFileSystemError = "\r\nFile system ERROR!\r\n";
+inline constexpr QByteArrayView kError = "\r\nERROR\r\n";
+inline constexpr QByteArrayView kPictureDataError = "\r\nPICTURE DATA ERROR\r\n";
+inline constexpr QByteArrayView kMmsSending = "\r\nMMS SENDING...\r\n";
+inline constexpr QByteArrayView kMmsSendOk = "\r\nMMS SEND OK\r\n";
+inline constexpr QByteArrayView kMmsSendFail = "\r\nMMS SEND FAIL\r\n";
+inline constexpr QByteArrayView kSimPrefix = "+ESIMS: ";
+inline constexpr QByteArrayView kSimPresent = "+ESIMS: 1";
+inline constexpr QByteArrayView kOperatorPrefix = "+COPS: ";
+inline constexpr QByteArrayView kSignalPrefix = "+CSQ:";
+
+// Captions of the temporary-rate button, naming the rate the next click asks for.
+inline constexpr QByteArrayView kBaudCaption115200 = "115200bps";
+inline constexpr QByteArrayView kBaudCaption9600 = "9600bps";
+
+}  // namespace zel::wire
