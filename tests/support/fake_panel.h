@@ -1,0 +1,76 @@
+#pragma once
+// A window stand-in for unit tests: records what the dialogue does to it.
+
+#include "link/gbk.h"
+#include "link/panel.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <algorithm>
+#include <map>
+
+namespace zel::test {
+
+class FakePanel : public Panel {
+ public:
+  // Everything appended to the monitor, as GBK bytes, one entry per append.
+  QList<QByteArray> appends;
+  QList<QByteArray> statuses;  // every caption the status label received
+  QByteArray status;
+  std::map<ActionButton, bool> disabled{{ActionButton::Send, true},
+                                        {ActionButton::Upload, true},
+                                        {ActionButton::Test, true},
+                                        {ActionButton::TempBaud, true}};
+  bool portBoxEnabled = true;
+  bool rateBoxEnabled = true;
+  QByteArray toggleCaption;
+  QByteArray baudCaption = "115200bps";
+  int portIndex = 0;
+  QString rateText = "9600";
+  QString recipients;
+  QString title;
+  int progressMaximum = 100;
+  int progressPosition = 0;
+  QList<int> progressPositions;  // every position written
+  QList<QString> openFailures;
+
+  FakePanel() : toggleCaption(gbk::Encode(QStringLiteral("打开"))) {}
+
+  QByteArray Monitor() const {
+    QByteArray all;
+    for (const QByteArray& a : appends) all += a;
+    return all;
+  }
+  bool AllActionButtonsDisabled(bool value) const {
+    return std::all_of(disabled.begin(), disabled.end(),
+                       [value](const auto& kv) { return kv.second == value; });
+  }
+
+  void AppendToMonitor(const QByteArray& text) override { appends.append(text); }
+  void SetStatusCaption(const QByteArray& text) override {
+    status = text;
+    statuses.append(text);
+  }
+  void SetActionButtonDisabled(ActionButton b, bool d) override { disabled[b] = d; }
+  void SetPortBoxEnabled(bool e) override { portBoxEnabled = e; }
+  void SetRateBoxEnabled(bool e) override { rateBoxEnabled = e; }
+  QByteArray ToggleCaption() const override { return toggleCaption; }
+  void SetToggleCaption(const QByteArray& c) override { toggleCaption = c; }
+  QByteArray BaudButtonCaption() const override { return baudCaption; }
+  void SetBaudButtonCaption(const QByteArray& c) override { baudCaption = c; }
+  int SelectedPortIndex() const override { return portIndex; }
+  QString RateText() const override { return rateText; }
+  QString RecipientsText() const override { return recipients; }
+  QString TitleText() const override { return title; }
+  // Like the progress bar: values limited to 0..32767, read back as written.
+  void SetProgressMaximum(int v) override { progressMaximum = std::clamp(v, 0, 32767); }
+  void SetProgressPosition(int v) override {
+    progressPosition = std::clamp(v, 0, 32767);
+    progressPositions.append(progressPosition);
+  }
+  int ProgressPosition() const override { return progressPosition; }
+  void ShowOpenFailure(const QString& reason) override { openFailures.append(reason); }
+};
+
+}  // namespace zel::test

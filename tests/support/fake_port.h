@@ -1,0 +1,41 @@
+#pragma once
+// A serial port stand-in for unit tests: records every write as one entry.
+
+#include "link/module_port.h"
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+
+namespace zel::test {
+
+class FakePort : public ModulePort {
+ public:
+  bool open = true;
+  bool failWrites = false;
+  int closeCalls = 0;
+  QList<QByteArray> writes;
+  // Runs inside Send, after the write is recorded: lets a test answer at once.
+  std::function<void(const QByteArray&)> onWrite;
+
+  QByteArray Written() const {
+    QByteArray all;
+    for (const QByteArray& w : writes) all += w;
+    return all;
+  }
+
+  bool Send(const QByteArray& data) override {
+    if (!open) return false;
+    if (data.isEmpty()) return true;
+    writes.append(data);
+    if (onWrite) onWrite(data);
+    return !failWrites;
+  }
+  void Close() override {
+    ++closeCalls;
+    open = false;
+  }
+  bool IsOpen() const override { return open; }
+};
+
+}  // namespace zel::test
