@@ -1,0 +1,57 @@
+#pragma once
+// The serial port component: opens the device named by COMn with the held
+// settings, delivers every received byte as its own call of the byte
+// handler, in arrival order, on the event thread, and writes blocking.
+
+#include "link/module_port.h"
+#include "serial/port_settings.h"
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zel {
+
+class SerialDevice;
+
+class SerialPort : public QObject, public ModulePort {
+  Q_OBJECT
+ public:
+  // With the real device (QSerialPort).
+  explicit SerialPort(QObject* parent = nullptr);
+  // With a given device (tests).
+  explicit SerialPort(std::unique_ptr<SerialDevice> device, QObject* parent = nullptr);
+  ~SerialPort() override;
+
+  PortSettings& Settings() { return settings_; }
+
+  // Closes first if open, then opens the device of Settings().portNumber.
+  bool Open();
+  // Why the last Open failed, for the operator (empty after a success).
+  QString LastOpenError() const { return lastOpenError_; }
+
+  bool Send(const QByteArray& data) override;
+  void Close() override;
+  bool IsOpen() const override;
+
+  // The data-arrival handler, called once per received byte.
+  void SetByteHandler(std::function<void(uint8_t)> handler) { byteHandler_ = std::move(handler); }
+
+ signals:
+  // The device went away while open (unplugged, hung up). The port is already
+  // closed when this is emitted.
+  void deviceLost();
+
+ private:
+  // Private members are the implementer's.
+  PortSettings settings_;
+  QString lastOpenError_;
+  std::function<void(uint8_t)> byteHandler_;
+  std::unique_ptr<SerialDevice> device_;
+  struct Delivery;
+  std::unique_ptr<Delivery> delivery_;
+};
+
+}  // namespace zel
