@@ -9,11 +9,18 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace zel {
 
 ModuleDialogue::ModuleDialogue(Panel& panel, ModulePort& port) : panel_(panel), port_(port) {}
 
 bool ModuleDialogue::SendToModule(const QByteArray& data, bool echo) {
+  if (lineHeld_) return false;
+  return SendStreamBytes(data, echo);
+}
+
+bool ModuleDialogue::SendStreamBytes(const QByteArray& data, bool echo) {
   ClearReceiveBuffer();
   if (echo) AppendToMonitor(JoinText({texts::PcLabel(), BytesToText(data)}));
   if (closing_) return false;
@@ -26,16 +33,39 @@ void ModuleDialogue::LogReply(const QByteArray& label) {
 
 void ModuleDialogue::ClearReceiveBuffer() { state_.receiveBuffer.Clear(); }
 
-void ModuleDialogue::SetStatus(const QByteArray& text) { panel_.SetStatusCaption(text); }
+// Once the window is closing its controls may already be gone: the
+// reporting operations then do nothing, so a handler that resumes after a
+// wait cannot reach them.
+
+void ModuleDialogue::SetStatus(const QByteArray& text) {
+  if (closing_) return;
+  panel_.SetStatusCaption(text);
+}
 
 void ModuleDialogue::SetActionButtonsDisabled(bool disabled) {
+  actionButtonsDisabled_ = disabled;
+  if (closing_) return;
+  ShowActionButtonsDisabled(disabled || lineHeld_);
+}
+
+void ModuleDialogue::ShowActionButtonsDisabled(bool disabled) {
   for (ActionButton b : {ActionButton::Send, ActionButton::Upload, ActionButton::Test,
                          ActionButton::TempBaud}) {
     panel_.SetActionButtonDisabled(b, disabled);
   }
 }
 
-void ModuleDialogue::AppendToMonitor(const QByteArray& text) { panel_.AppendToMonitor(text); }
+void ModuleDialogue::HoldLineForStream(bool held) {
+  if (lineHeld_ == held) return;
+  lineHeld_ = held;
+  // A closing window may already have lost its controls.
+  if (!closing_) ShowActionButtonsDisabled(actionButtonsDisabled_ || held);
+}
+
+void ModuleDialogue::AppendToMonitor(const QByteArray& text) {
+  if (closing_) return;
+  panel_.AppendToMonitor(text);
+}
 
 void ModuleDialogue::InitCommandWords() {
   state_.uploadStartCommand = wire::kUploadStartWord.toByteArray();
@@ -63,13 +93,25 @@ bool ModuleDialogue::Delay(int ms) {
   timer.setSingleShot(true);
   timer.setTimerType(Qt::PreciseTimer);
   QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+  waits_.push_back(&loop);
+  bool quitting = false;
   // Waits until the clock has passed entry + ms, sleeping in the event loop.
+  // A nested wait that ends later holds this one up; the clock decides.
   while (!closing_ && clock.elapsed() <= ms) {
     timer.start(static_cast<int>(ms - clock.elapsed() + 1));
     // A negative result means the application is quitting: loops no longer run.
-    if (loop.exec() < 0) return false;
+    if (loop.exec() < 0) {
+      quitting = true;
+      break;
+    }
   }
-  return !closing_;
+  waits_.erase(std::find(waits_.begin(), waits_.end(), &loop));
+  return !closing_ && !quitting;
+}
+
+void ModuleDialogue::BeginShutdown() {
+  closing_ = true;
+  for (QEventLoop* wait : waits_) wait->quit();
 }
 
 bool ModuleDialogue::ProcessEvents() {

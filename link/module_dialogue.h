@@ -10,8 +10,13 @@
 #include <QByteArray>
 #include <cstdint>
 #include <functional>
+#include <vector>
+
+class QEventLoop;
 
 namespace zel {
+
+struct ReplyRow;
 
 class ModuleDialogue {
  public:
@@ -45,8 +50,9 @@ class ModuleDialogue {
   bool Delay(int ms);
   bool ProcessEvents();
 
-  // The window is going away: every wait returns at once from now on.
-  void BeginShutdown() { closing_ = true; }
+  // The window is going away: every wait, including one under way, returns
+  // at once from now on, and the controls are no longer touched.
+  void BeginShutdown();
   bool Closing() const { return closing_; }
 
   // --- reply dispatcher (reply_dispatcher.cpp) ---
@@ -62,17 +68,38 @@ class ModuleDialogue {
   void SwitchModuleBaudRate();
   void CompleteBaudSwitch();
 
+  // --- the picture stream's hold on the line ---
+  // While a picture streams, its chunks and its end command are the only
+  // bytes that may reach the module: any command written between two chunks
+  // (a click, the banner's echo-off, a connection-test step) would land in
+  // the middle of the picture data. While the line is held SendToModule
+  // refuses outright (no echo, no write, the buffer untouched, false) and the
+  // action buttons stay disabled; SetActionButtonsDisabled still records what
+  // they should show, and that is shown again when the hold ends.
+  void HoldLineForStream(bool held);
+  bool LineHeldForStream() const { return lineHeld_; }
+  // The stream's own writes: SendToModule, allowed while the line is held.
+  bool SendStreamBytes(const QByteArray& data, bool echo);
+
   // Row 3, case A runs the picture stream, which lives with the picture
   // upload; it is attached here when the window is put together.
   void SetPictureStreamer(std::function<void()> streamer) { streamPicture_ = std::move(streamer); }
 
  private:
+  void ShowActionButtonsDisabled(bool disabled);
+  // Carries out a matching row of the reply table; false when the window
+  // began closing during a wait, so the dispatcher must stop.
+  bool PerformReplyRow(const ReplyRow& row);
+
   Panel& panel_;
   ModulePort& port_;
   LinkState state_;
   std::function<void()> streamPicture_;
   bool closing_ = false;
   bool released_ = false;
+  std::vector<QEventLoop*> waits_;  // the Delay loops under way, innermost last
+  bool lineHeld_ = false;
+  bool actionButtonsDisabled_ = true;  // as the window starts
 };
 
 }  // namespace zel

@@ -3,17 +3,29 @@
 #include "link/text_ops.h"
 #include "link/wire.h"
 
-#include <algorithm>
+#include <limits>
 
 namespace zel {
 
 namespace {
 
-// The texts the dispatcher tests with "contains". Each at most 64 bytes.
-constexpr std::array<QByteArrayView, 6> kWatched = {
-    wire::kBanner,    wire::kEchoOffConfirmed, wire::kOk,
-    wire::kSimPrefix, wire::kOperatorPrefix,   wire::kSignalPrefix,
+// The texts looked for with FindText in a growing buffer: the dispatcher's
+// "contains" rows, then what the connection-test steps search their answer
+// for. Each at most 64 bytes.
+constexpr std::array<QByteArrayView, 10> kWatched = {
+    wire::kBanner,         wire::kEchoOffConfirmed, wire::kOk,
+    wire::kSimPrefix,      wire::kOperatorPrefix,   wire::kSignalPrefix,
+    wire::kSimPresent,     wire::kQuote,            wire::kSpace,
+    wire::kComma,
 };
+
+constexpr bool AllFitOneWord() {
+  for (QByteArrayView text : kWatched) {
+    if (text.isEmpty() || text.size() > 64) return false;
+  }
+  return true;
+}
+static_assert(AllFitOneWord(), "a watched text must be 1 to 64 bytes");
 
 struct ShiftAndTables {
   // masks[w][c]: bit k set when byte c equals byte k of watched text w.
@@ -37,6 +49,7 @@ const ShiftAndTables& Tables() {
 }
 
 int WatchedIndex(QByteArrayView text) {
+  // The callers pass the wire constants themselves: compare addresses first.
   for (size_t w = 0; w < kWatched.size(); ++w) {
     if (kWatched[w].data() == text.data() && kWatched[w].size() == text.size()) return int(w);
   }
@@ -48,18 +61,23 @@ int WatchedIndex(QByteArrayView text) {
 
 }  // namespace
 
-static_assert(kWatched.size() <= 8);
-
-ReceiveBuffer::ReceiveBuffer() { Tables(); }
+ReceiveBuffer::ReceiveBuffer() {
+  static_assert(kWatched.size() <= kMaxWatched);
+  Tables();
+  firstStart_.fill(-1);
+}
 
 void ReceiveBuffer::Append(char byte) {
   bytes_.append(byte);
   const ShiftAndTables& t = Tables();
   const uint64_t start = nextIsCharStart_ ? 1 : 0;
   const auto c = static_cast<unsigned char>(byte);
+  const qsizetype end = bytes_.size();  // one past the byte just appended
   for (size_t w = 0; w < kWatched.size(); ++w) {
     partial_[w] = ((partial_[w] << 1) | start) & t.masks[w][c];
-    if (partial_[w] & t.doneBit[w]) found_[w] = true;
+    if ((partial_[w] & t.doneBit[w]) && firstStart_[w] < 0) {
+      firstStart_[w] = end - kWatched[w].size();
+    }
   }
   // A lead byte's partner is never a character start, whatever its value.
   nextIsCharStart_ = !(nextIsCharStart_ && IsLeadByte(byte));
@@ -69,7 +87,7 @@ void ReceiveBuffer::Clear() {
   bytes_.clear();
   nextIsCharStart_ = true;
   partial_.fill(0);
-  found_.fill(false);
+  firstStart_.fill(-1);
 }
 
 void ReceiveBuffer::Release() {
@@ -77,14 +95,18 @@ void ReceiveBuffer::Release() {
   bytes_.squeeze();
 }
 
-bool ReceiveBuffer::Contains(QByteArrayView text) const {
+int ReceiveBuffer::Find(QByteArrayView text) const {
+  if (text.size() > bytes_.size()) return -1;  // as FindText: no room for it
   const int w = WatchedIndex(text);
-  if (w >= 0) return found_[w];
-  return FindText(bytes_, text) != -1;
+  if (w < 0) return FindText(bytes_, text);
+  const qsizetype start = firstStart_[w];
+  // FindText gives -1 for an occurrence beyond what its int position can name.
+  if (start < 0 || start + 1 > std::numeric_limits<int>::max()) return -1;
+  return static_cast<int>(start + 1);
 }
 
-bool ReceiveBuffer::Equals(QByteArrayView text) const {
-  return TextEquals(bytes_, text);
-}
+bool ReceiveBuffer::Watches(QByteArrayView text) { return WatchedIndex(text) >= 0; }
+
+bool ReceiveBuffer::EqualBytes(QByteArrayView text) const { return TextEquals(bytes_, text); }
 
 }  // namespace zel

@@ -1,13 +1,13 @@
 #pragma once
 // Everything received since the buffer was last emptied, with a running
-// search for the reply texts the dispatcher looks for.
+// search for the texts the dispatcher and the connection-test steps look for.
 //
 // A module left at the wrong line rate sends an endless stream that matches
 // nothing, and the buffer then grows without limit. Re-scanning it after
 // every byte would make each byte cost more than the one before, so the
 // watched texts are matched incrementally (shift-and over GBK character
-// starts): Contains() answers exactly what FindText on the whole buffer
-// would, at a cost per byte bounded by the number of watched texts.
+// starts): Find() answers exactly what FindText on the whole buffer would,
+// at a cost per appended byte bounded by the watched texts, not the buffer.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -27,21 +27,34 @@ class ReceiveBuffer {
   qsizetype Size() const { return bytes_.size(); }
   bool IsEmpty() const { return bytes_.isEmpty(); }
 
-  // FindText(Bytes(), text) != -1; constant time for watched texts.
-  bool Contains(QByteArrayView text) const;
-  // TextEquals(Bytes(), text).
-  bool Equals(QByteArrayView text) const;
+  // FindText(Bytes(), text); constant time for watched texts, a scan of the
+  // buffer for any other.
+  int Find(QByteArrayView text) const;
+  // Find(text) != -1.
+  bool Contains(QByteArrayView text) const { return Find(text) != -1; }
+  // TextEquals(Bytes(), text); the length decides most calls.
+  bool Equals(QByteArrayView text) const {
+    return bytes_.size() == text.size() && EqualBytes(text);
+  }
+
+  // Whether `text` is one of the texts matched as the bytes arrive.
+  static bool Watches(QByteArrayView text);
 
   // Frees the storage (the exit hook).
   void Release();
 
  private:
-  static constexpr int kMaxWatched = 8;
+  static constexpr int kMaxWatched = 12;
+
+  bool EqualBytes(QByteArrayView text) const;
 
   QByteArray bytes_;
   bool nextIsCharStart_ = true;
-  std::array<uint64_t, kMaxWatched> partial_{};  // bit k: the last k+1 bytes match a prefix
-  std::array<bool, kMaxWatched> found_{};
+  // bit k: the last k+1 bytes equal the first k+1 bytes of the text and
+  // began at a character start.
+  std::array<uint64_t, kMaxWatched> partial_{};
+  // 0-based start of the first occurrence, -1 while there is none.
+  std::array<qsizetype, kMaxWatched> firstStart_{};
 };
 
 }  // namespace zel

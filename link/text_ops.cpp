@@ -1,5 +1,6 @@
 #include "link/text_ops.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -17,28 +18,20 @@ QByteArray Join(std::initializer_list<QByteArrayView> parts) {
   return out;
 }
 
-// Maps the full-width forms of ASCII to ASCII, leaving every other byte as is.
-QByteArray FoldFullWidth(QByteArrayView text) {
-  QByteArray out;
-  out.reserve(text.size());
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b >= 0x80 && i + 1 < text.size()) {
-      const auto t = static_cast<unsigned char>(text[i + 1]);
-      if (b == 0xA3 && t >= 0xA1 && t <= 0xFE) {
-        out.append(static_cast<char>(t - 0x80));
-      } else if (b == 0xA1 && t == 0xA1) {
-        out.append(' ');
-      } else {
-        out.append(text[i]);
-        out.append(text[i + 1]);
-      }
-      ++i;
-    } else {
-      out.append(text[i]);
-    }
-  }
-  return out;
+// Reads the character at `i` as TextToInt sees it and moves past it: the
+// full-width forms of ASCII read as their ASCII counterparts, any other
+// two-byte character (or a lead byte at the very end) as a byte that is
+// neither white space, sign nor digit. Reading character by character lets
+// a number at the front of a long text cost no more than the number.
+char NextFolded(QByteArrayView text, qsizetype& i) {
+  const char b = text[i++];
+  if (!IsLeadByte(b)) return b;
+  if (i >= text.size()) return b;
+  const auto lead = static_cast<unsigned char>(b);
+  const auto trail = static_cast<unsigned char>(text[i++]);
+  if (lead == 0xA3 && trail >= 0xA1 && trail <= 0xFE) return static_cast<char>(trail - 0x80);
+  if (lead == 0xA1 && trail == 0xA1) return ' ';
+  return b;
 }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -72,19 +65,19 @@ QByteArray MidText(QByteArrayView text, int start, int length) {
 }
 
 int32_t TextToInt(QByteArrayView text) {
-  const QByteArray s = FoldFullWidth(text);
   qsizetype i = 0;
-  while (i < s.size() && IsSpace(s[i])) ++i;
+  char c = 0;
+  auto next = [&]() { c = i < text.size() ? NextFolded(text, i) : '\0'; };
+  next();
+  while (IsSpace(c)) next();
   bool negative = false;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-    negative = s[i] == '-';
-    ++i;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    next();
   }
   int64_t value = 0;
   constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-    value = std::min(kLimit, value * 10 + (s[i] - '0'));
-  }
+  for (; c >= '0' && c <= '9'; next()) value = std::min(kLimit, value * 10 + (c - '0'));
   if (negative) return static_cast<int32_t>(-value);
   return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }

@@ -39,6 +39,8 @@ ZEL_TEXT(PictureLengthPrefix, "\r\n图片长度")
 ZEL_TEXT(PictureTooLarge, "\r\n图片大小超过最大发送字节100K！\r\n")
 ZEL_TEXT(InvalidRecipients, "\r\n请填写有效的手机号码或者是邮箱！\r\n")
 ZEL_TEXT(PictureNotUploaded, "\r\n请先上传图片！\r\n")
+// A title the module's code page cannot carry, or one holding a line break.
+ZEL_TEXT(TitleNotSendable, "\r\n彩信标题含有无法发送的字符！\r\n")
 
 ZEL_TEXT(WindowCaption, "彩信模块测试工具 Zelmoran")
 ZEL_TEXT(CaptionOpen, "打开")
@@ -46,6 +48,16 @@ ZEL_TEXT(CaptionClose, "关闭")
 ZEL_TEXT(OpenFailed, "串口打开失败")
 ZEL_TEXT(OpenFailedTitle, "信息：")
 ZEL_TEXT(PictureFilter, "JPEG图片(*.jpg)|*.jpg")
+
+ZEL_TEXT(CaptionClear, "清空")
+ZEL_TEXT(CaptionHelp, "帮助信息")
+ZEL_TEXT(CaptionTest, "连接测试")
+ZEL_TEXT(CaptionUpload, "上传图片")
+ZEL_TEXT(CaptionSend, "发送彩信")
+ZEL_TEXT(LabelPortChoice, "端口选择：")
+ZEL_TEXT(LabelRateChoice, "速率选择：")
+ZEL_TEXT(LabelTitle, "彩信标题：")
+ZEL_TEXT(LabelRecipients, "目标号码\r\n 或邮箱：")
 
 #undef ZEL_TEXT
 

@@ -39,6 +39,7 @@ const QByteArray& PictureLengthPrefix();     // "\r\n图片长度"
 const QByteArray& PictureTooLarge();         // "\r\n图片大小超过最大发送字节100K！\r\n"
 const QByteArray& InvalidRecipients();       // "\r\n请填写有效的手机号码或者是邮箱！\r\n"
 const QByteArray& PictureNotUploaded();      // "\r\n请先上传图片！\r\n"
+const QByteArray& TitleNotSendable();        // "\r\n彩信标题含有无法发送的字符！\r\n"
 
 // Window
 const QByteArray& WindowCaption();   // "彩信模块测试工具 Zelmoran"
@@ -47,5 +48,16 @@ const QByteArray& CaptionClose();    // "关闭"
 const QByteArray& OpenFailed();      // "串口打开失败"
 const QByteArray& OpenFailedTitle(); // "信息："
 const QByteArray& PictureFilter();   // "JPEG图片(*.jpg)|*.jpg"
+
+// Captions of the window's controls
+const QByteArray& CaptionClear();       // "清空"
+const QByteArray& CaptionHelp();        // "帮助信息"
+const QByteArray& CaptionTest();        // "连接测试"
+const QByteArray& CaptionUpload();      // "上传图片"
+const QByteArray& CaptionSend();        // "发送彩信"
+const QByteArray& LabelPortChoice();    // "端口选择："
+const QByteArray& LabelRateChoice();    // "速率选择："
+const QByteArray& LabelTitle();         // "彩信标题："
+const QByteArray& LabelRecipients();    // "目标号码\r\n 或邮箱："
 
 }  // namespace zel::texts

@@ -16,6 +16,9 @@ inline constexpr QByteArrayView kRate9600 = "AT+IPR=9600\r\n";
 inline constexpr QByteArrayView kUploadStartWord = "AT^MMSUPSTART";
 inline constexpr QByteArrayView kUploadEndWord = "AT^MMSUPEND";
 inline constexpr QByteArrayView kMmsSendWord = "AT^MMSSEND";
+// The send command: word, "=", recipients, and ";" before a title when there is one.
+inline constexpr QByteArrayView kAssign = "=";
+inline constexpr QByteArrayView kTitleSeparator = ";";
 inline constexpr QByteArrayView kLineEnd = "\r\n";
 
 // Replies
@@ -33,6 +36,12 @@ inline constexpr QByteArrayView kSimPrefix = "+ESIMS: ";
 inline constexpr QByteArrayView kSimPresent = "+ESIMS: 1";
 inline constexpr QByteArrayView kOperatorPrefix = "+COPS: ";
 inline constexpr QByteArrayView kSignalPrefix = "+CSQ:";
+// What the connection-test steps look for inside an answer: the operator's
+// name comes in double quotes, and the signal figure stands between the
+// first space and the first comma.
+inline constexpr QByteArrayView kQuote = "\"";
+inline constexpr QByteArrayView kSpace = " ";
+inline constexpr QByteArrayView kComma = ",";
 
 // Captions of the temporary-rate button, naming the rate the next click asks for.
 inline constexpr QByteArrayView kBaudCaption115200 = "115200bps";

@@ -1,0 +1,46 @@
+// The temporary rate switch: the module is told to change its own line rate,
+// and its OK closes the port so the operator can reopen at the new rate.
+
+#include "link/module_dialogue.h"
+#include "link/text_ops.h"
+#include "link/texts.h"
+#include "link/wire.h"
+
+namespace zel {
+
+// The caption names the rate the next click asks for and flips as soon as the
+// command is out, before any answer. The rate box is never touched: the rate
+// the port opens with stays the operator's choice.
+void ModuleDialogue::SwitchModuleBaudRate() {
+  if (TextEquals(panel_.BaudButtonCaption(), wire::kBaudCaption115200)) {
+    SendToModule(TextToBytes(wire::kRate115200), true);
+    state_.baud115200Pending = true;
+    panel_.SetBaudButtonCaption(wire::kBaudCaption9600.toByteArray());
+    return;
+  }
+  if (TextEquals(panel_.BaudButtonCaption(), wire::kBaudCaption9600)) {
+    SendToModule(TextToBytes(wire::kRate9600), true);
+    state_.baud9600Pending = true;
+    panel_.SetBaudButtonCaption(wire::kBaudCaption115200.toByteArray());
+  }
+}
+
+// Runs inside the delivery of the OK's last byte. After two clicks both flags
+// are set and the 115200 text, written last, is the one left standing.
+void ModuleDialogue::CompleteBaudSwitch() {
+  if (state_.baud9600Pending) {
+    state_.baud9600Pending = false;
+    SetStatus(texts::StatusRate9600Set());
+  }
+  if (state_.baud115200Pending) {
+    state_.baud115200Pending = false;
+    SetStatus(texts::StatusRate115200Set());
+  }
+  port_.Close();
+  SetActionButtonsDisabled(true);
+  panel_.SetPortBoxEnabled(true);
+  panel_.SetRateBoxEnabled(true);
+  panel_.SetToggleCaption(texts::CaptionOpen());
+}
+
+}  // namespace zel

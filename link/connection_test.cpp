@@ -1,0 +1,73 @@
+// The connection test: SIM card, network registration, signal quality, as a
+// chain of queries whose answers the dispatcher hands to the steps below.
+
+#include "link/module_dialogue.h"
+#include "link/text_ops.h"
+#include "link/texts.h"
+#include "link/wire.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zel {
+
+namespace {
+
+// The signal answer "\r\n+CSQ: 23,99" puts its figure at byte 9. The figure
+// is read there whatever came before the answer; an echoed command in front
+// moves the figure away and the verdict becomes abnormal.
+constexpr int kSignalFigurePosition = 9;
+
+bool SignalIsNormal(int32_t value) { return value > 6 && value < 30; }
+
+}  // namespace
+
+void ModuleDialogue::StartConnectionTest() {
+  SendToModule(TextToBytes(wire::kSimQuery), true);
+  // Set whether or not the query went out: a late answer still resumes.
+  state_.simQueryPending = true;
+}
+
+void ModuleDialogue::SimStep() {
+  state_.simQueryPending = false;
+  LogReply(texts::GprsLabel());
+  if (state_.receiveBuffer.Contains(wire::kSimPresent)) {
+    AppendToMonitor(texts::VerdictSimPresent());
+    SendToModule(TextToBytes(wire::kOperatorQuery), true);
+    state_.operatorQueryPending = true;
+  } else {
+    AppendToMonitor(texts::VerdictSimAbsent());
+  }
+  ClearReceiveBuffer();
+}
+
+void ModuleDialogue::OperatorStep() {
+  state_.operatorQueryPending = false;
+  LogReply(texts::GprsLabel());
+  // A registered module names its operator in quotes; an unregistered one
+  // gets no verdict line, its logged answer is the only trace.
+  if (state_.receiveBuffer.Contains(wire::kQuote)) {
+    AppendToMonitor(texts::VerdictRegistered());
+    SendToModule(TextToBytes(wire::kSignalQuery), true);
+    state_.signalQueryPending = true;
+  }
+  ClearReceiveBuffer();
+}
+
+void ModuleDialogue::SignalStep() {
+  state_.signalQueryPending = false;
+  LogReply(texts::GprsLabel());
+  const ReceiveBuffer& buffer = state_.receiveBuffer;
+  const int comma = buffer.Find(wire::kComma);
+  const int space = buffer.Find(wire::kSpace);
+  // Without a comma the length is negative and the figure empty.
+  const int64_t length = (int64_t{comma} - space) - 1;
+  const int clampedLength = static_cast<int>(
+      std::clamp<int64_t>(length, -1, std::numeric_limits<int>::max()));
+  const int32_t value = TextToInt(MidText(buffer.Bytes(), kSignalFigurePosition, clampedLength));
+  AppendToMonitor(SignalIsNormal(value) ? texts::VerdictSignalNormal()
+                                        : texts::VerdictSignalAbnormal());
+  ClearReceiveBuffer();
+}
+
+}  // namespace zel

@@ -1,0 +1,76 @@
+// The handler of every received byte: the buffer grows by the byte, then the
+// reply table is tested row by row.
+
+#include "link/module_dialogue.h"
+#include "link/reply_table.h"
+#include "link/text_ops.h"
+#include "link/wire.h"
+
+namespace zel {
+
+namespace {
+
+constexpr int kEchoOffDelayMs = 10;
+
+}  // namespace
+
+void ModuleDialogue::OnModuleByte(uint8_t received) {
+  // A byte that reaches a closing window belongs to no conversation any more.
+  if (closing_) return;
+  // The byte joins the buffer as its one-byte text: the byte 0 makes the
+  // empty text (CharFromCode) and leaves the buffer as it was; the rows are
+  // tested all the same. Appended directly, without a text per byte.
+  if (received != 0) state_.receiveBuffer.Append(static_cast<char>(received));
+
+  // Every row is tested once, on the buffer and flags as the rows before it
+  // (and any handler nested in their waits) left them.
+  for (const ReplyRow& row : ReplyTable()) {
+    if (RowHolds(row, state_) && !PerformReplyRow(row)) return;
+  }
+}
+
+bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
+  switch (row.action) {
+    case ReplyAction::Banner:
+      LogReply(row.label());
+      ClearReceiveBuffer();
+      // Bytes arriving meanwhile are handled by their own calls; the send
+      // below drops whatever they leave in the buffer.
+      if (!Delay(kEchoOffDelayMs)) return false;
+      SendToModule(TextToBytes(wire::kEchoOff), true);
+      return true;
+
+    case ReplyAction::BareOk:
+      LogReply(row.label());
+      ClearReceiveBuffer();
+      if (state_.uploadStartPending) {
+        // The upload start wins: a pending rate switch waits for a later OK.
+        state_.uploadStartPending = false;
+        if (streamPicture_) streamPicture_();
+        return !closing_;
+      }
+      if (state_.baud9600Pending || state_.baud115200Pending) CompleteBaudSwitch();
+      return true;
+
+    case ReplyAction::Report:
+      if (row.sets) state_.*row.sets = true;
+      if (row.enablesActionButtons) SetActionButtonsDisabled(false);
+      LogReply(row.label());
+      if (row.status) SetStatus(row.status());
+      ClearReceiveBuffer();
+      return true;
+
+    case ReplyAction::SimStep:
+      SimStep();
+      return true;
+    case ReplyAction::OperatorStep:
+      OperatorStep();
+      return true;
+    case ReplyAction::SignalStep:
+      SignalStep();
+      return true;
+  }
+  return true;
+}
+
+}  // namespace zel

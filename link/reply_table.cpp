@@ -1,0 +1,91 @@
+#include "link/reply_table.h"
+
+#include "link/texts.h"
+#include "link/wire.h"
+
+#include <array>
+
+namespace zel {
+
+namespace {
+
+using enum ReplyTest;
+using enum ReplyAction;
+
+constexpr std::array<ReplyRow, 13> kReplyTable = {{
+    // 1: the start-up banner, with whatever came before it.
+    {.test = Contains, .text = wire::kBanner, .action = Banner, .label = texts::GprsLabel},
+    // 2: the echo-off command, echoed, then its OK.
+    {.test = Contains,
+     .text = wire::kEchoOffConfirmed,
+     .label = texts::GprsLabelBreak,
+     .status = texts::StatusEchoOff},
+    // 3: an OK that arrived alone since the last send or match.
+    {.test = Equals, .text = wire::kOk, .action = BareOk, .label = texts::GprsLabel},
+    // 4
+    {.test = Equals,
+     .text = wire::kPictureUploadOk,
+     .label = texts::GprsLabel,
+     .status = texts::StatusPictureUploaded,
+     .sets = &LinkState::pictureUploaded},
+    // 5
+    {.test = Equals,
+     .text = wire::kFileSystemError,
+     .label = texts::GprsLabel,
+     .status = texts::StatusFileSystemError},
+    // 6, 7: logged, nothing else; a flag awaiting a reply stays set.
+    {.test = Equals, .text = wire::kError, .label = texts::GprsLabel},
+    {.test = Equals, .text = wire::kPictureDataError, .label = texts::GprsLabel},
+    // 8
+    {.test = Equals,
+     .text = wire::kMmsSending,
+     .label = texts::GprsLabel,
+     .status = texts::StatusMmsSending},
+    // 9, 10: the send is over either way; the action buttons come back.
+    {.test = Equals,
+     .text = wire::kMmsSendOk,
+     .label = texts::GprsLabel,
+     .status = texts::StatusMmsSent,
+     .enablesActionButtons = true},
+    {.test = Equals,
+     .text = wire::kMmsSendFail,
+     .label = texts::GprsLabel,
+     .status = texts::StatusMmsFailed,
+     .enablesActionButtons = true},
+    // 11 to 13: the connection-test answers, complete once their OK is in.
+    {.test = Answer,
+     .text = wire::kSimPrefix,
+     .alsoText = wire::kOk,
+     .awaited = &LinkState::simQueryPending,
+     .action = SimStep},
+    {.test = Answer,
+     .text = wire::kOperatorPrefix,
+     .alsoText = wire::kOk,
+     .awaited = &LinkState::operatorQueryPending,
+     .action = OperatorStep},
+    {.test = Answer,
+     .text = wire::kSignalPrefix,
+     .alsoText = wire::kOk,
+     .awaited = &LinkState::signalQueryPending,
+     .action = SignalStep},
+}};
+
+}  // namespace
+
+std::span<const ReplyRow> ReplyTable() { return kReplyTable; }
+
+bool RowHolds(const ReplyRow& row, const LinkState& state) {
+  const ReceiveBuffer& buffer = state.receiveBuffer;
+  switch (row.test) {
+    case Contains:
+      return buffer.Contains(row.text);
+    case Equals:
+      return buffer.Equals(row.text);
+    case Answer:
+      // The flag first: without it the answer is left for whoever awaits it.
+      return state.*row.awaited && buffer.Contains(row.text) && buffer.Contains(row.alsoText);
+  }
+  return false;
+}
+
+}  // namespace zel

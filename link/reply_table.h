@@ -1,0 +1,57 @@
+#pragma once
+// The reply-text table: the module's replies that the dispatcher knows, in
+// the order it tests them after every received byte. Each row is data: what
+// the buffer must hold, and what a match does.
+
+#include "link/link_state.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <cstdint>
+#include <span>
+
+namespace zel {
+
+enum class ReplyTest : uint8_t {
+  Contains,  // FindText finds `text` in the buffer
+  Equals,    // the buffer is exactly `text`
+  Answer,    // `awaited` is set and the buffer contains both `text` and `alsoText`
+};
+
+enum class ReplyAction : uint8_t {
+  // The module has started: log, clear, wait 10 ms, switch its echo off.
+  Banner,
+  // A bare OK: log, clear, then the first that applies of the picture
+  // stream (upload start pending) and the rate-switch completion.
+  BareOk,
+  // Set `sets`, enable the action buttons when asked, log with `label`,
+  // show `status` when there is one, clear.
+  Report,
+  // The connection-test steps; each logs, judges and clears on its own.
+  SimStep,
+  OperatorStep,
+  SignalStep,
+};
+
+using SystemText = const QByteArray& (*)();
+using LinkFlag = bool LinkState::*;
+
+struct ReplyRow {
+  ReplyTest test;
+  QByteArrayView text;
+  QByteArrayView alsoText = {};
+  LinkFlag awaited = nullptr;
+  ReplyAction action = ReplyAction::Report;
+  SystemText label = nullptr;
+  SystemText status = nullptr;
+  LinkFlag sets = nullptr;
+  bool enablesActionButtons = false;
+};
+
+// All thirteen rows, in test order.
+std::span<const ReplyRow> ReplyTable();
+
+// Whether `row` matches the buffer and flags as they stand now.
+bool RowHolds(const ReplyRow& row, const LinkState& state);
+
+}  // namespace zel

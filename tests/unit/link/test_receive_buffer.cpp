@@ -1,0 +1,152 @@
+// The incremental matching of the receive buffer gives what FindText and
+// TextEquals give on the whole buffer, on random streams rich in lead bytes
+// and partial replies.
+
+#include "link/receive_buffer.h"
+#include "link/reply_table.h"
+#include "link/text_ops.h"
+#include "link/wire.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+#include <vector>
+
+using namespace zel;
+
+namespace {
+
+// Everything the dispatcher and the steps search for, and texts that are not
+// watched (the buffer must then fall back to a plain search).
+const std::vector<QByteArrayView>& SoughtTexts() {
+  static const std::vector<QByteArrayView> texts = {
+      wire::kBanner,         wire::kEchoOffConfirmed, wire::kOk,        wire::kSimPrefix,
+      wire::kOperatorPrefix, wire::kSignalPrefix,     wire::kSimPresent, wire::kQuote,
+      wire::kSpace,          wire::kComma,            "OK\r\n",          "\xB0\xA1",
+      "\n\r",
+  };
+  return texts;
+}
+
+const std::vector<QByteArrayView>& EqualsTexts() {
+  static const std::vector<QByteArrayView> texts = {
+      wire::kOk,         wire::kPictureUploadOk, wire::kFileSystemError, wire::kError,
+      wire::kPictureDataError, wire::kMmsSending, wire::kMmsSendOk,      wire::kMmsSendFail,
+  };
+  return texts;
+}
+
+// Bytes drawn from the replies themselves, high bytes and line ends, with
+// whole replies mixed in so that long texts complete often, sometimes right
+// after a lead byte.
+class StreamSource {
+ public:
+  explicit StreamSource(quint32 seed) : random_(seed) {
+    for (QByteArrayView t : SoughtTexts()) alphabet_.append(t);
+    for (QByteArrayView t : EqualsTexts()) alphabet_.append(t);
+  }
+
+  QByteArray Next() {
+    const quint32 roll = random_.bounded(100);
+    if (roll < 6) {
+      QByteArrayView whole = SoughtTexts()[random_.bounded(quint32(SoughtTexts().size()))];
+      if (roll < 2) return char(0x80 + random_.bounded(0x80)) + whole.toByteArray();
+      return whole.toByteArray();
+    }
+    if (roll < 30) return QByteArray(1, char(0x80 + random_.bounded(0x80)));
+    if (roll < 40) return QByteArray(1, random_.bounded(2) ? '\r' : '\n');
+    return QByteArray(1, alphabet_[random_.bounded(quint32(alphabet_.size()))]);
+  }
+
+  bool Chance(quint32 inThousand) { return random_.bounded(1000u) < inThousand; }
+
+ private:
+  QRandomGenerator random_;
+  QByteArray alphabet_;
+};
+
+}  // namespace
+
+class ReceiveBufferTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void matchesWholeBufferSearch_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("bytes");
+    QTest::addColumn<int>("clearPerMille");
+    for (quint32 seed = 1; seed <= 12; ++seed) {
+      QTest::addRow("seed %u, clears", seed) << seed << 20000 << 8;
+    }
+    QTest::addRow("long, no clear") << quint32(99) << 6000 << 0;
+  }
+  void matchesWholeBufferSearch() {
+    QFETCH(quint32, seed);
+    QFETCH(int, bytes);
+    QFETCH(int, clearPerMille);
+    StreamSource source(seed);
+    ReceiveBuffer buffer;
+    QByteArray reference;
+    int appended = 0;
+    int found = 0;
+    while (appended < bytes) {
+      if (source.Chance(clearPerMille)) {
+        buffer.Clear();
+        reference.clear();
+      }
+      for (char c : source.Next()) {
+        buffer.Append(c);
+        reference.append(c);
+        ++appended;
+        QCOMPARE(buffer.Bytes(), reference);
+        for (QByteArrayView text : SoughtTexts()) {
+          const int expected = FindText(reference, text);
+          if (buffer.Find(text) != expected || buffer.Contains(text) != (expected != -1)) {
+            QFAIL(qPrintable(QStringLiteral("seed %1: Find(%2) gave %3, FindText %4 on %5")
+                                 .arg(seed)
+                                 .arg(QString::fromLatin1(text.toByteArray().toHex()))
+                                 .arg(buffer.Find(text))
+                                 .arg(expected)
+                                 .arg(QString::fromLatin1(reference.toHex()))));
+          }
+          found += expected != -1;
+        }
+        for (QByteArrayView text : EqualsTexts()) {
+          QCOMPARE(buffer.Equals(text), TextEquals(reference, text));
+        }
+      }
+    }
+    // The stream must have exercised matches, not only misses.
+    QVERIFY(found > bytes);
+  }
+
+  // A watched text hidden behind a lead byte is found once it reappears at a
+  // character start, at the later position.
+  void hiddenThenFound() {
+    ReceiveBuffer buffer;
+    for (char c : QByteArray("\xB0" "+ESIMS: 1 +ESIMS: 1")) buffer.Append(c);
+    QCOMPARE(buffer.Find(wire::kSimPrefix), 12);
+    QCOMPARE(buffer.Find(wire::kSimPresent), 12);
+    QCOMPARE(buffer.Find(wire::kSpace), 9);
+    buffer.Clear();
+    QCOMPARE(buffer.Find(wire::kSimPrefix), -1);
+    for (char c : QByteArray("+ESIMS: ")) buffer.Append(c);
+    QCOMPARE(buffer.Find(wire::kSimPrefix), 1);
+  }
+
+  // Every text the reply table and the steps look for is matched as the
+  // bytes arrive; one that is not would make every byte cost a scan of the
+  // whole buffer.
+  void everySoughtTextIsWatched() {
+    for (const ReplyRow& row : ReplyTable()) {
+      if (row.test == ReplyTest::Equals) continue;
+      QVERIFY2(ReceiveBuffer::Watches(row.text), row.text.toByteArray().constData());
+      if (row.test == ReplyTest::Answer) QVERIFY(ReceiveBuffer::Watches(row.alsoText));
+    }
+    for (QByteArrayView text : {wire::kSimPresent, wire::kQuote, wire::kSpace, wire::kComma}) {
+      QVERIFY(ReceiveBuffer::Watches(text));
+    }
+    QVERIFY(!ReceiveBuffer::Watches("OK\r\n"));
+  }
+};
+
+QTEST_GUILESS_MAIN(ReceiveBufferTest)
+#include "test_receive_buffer.moc"
