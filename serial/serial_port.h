@@ -45,13 +45,21 @@ class SerialPort : public QObject, public ModulePort {
   void deviceLost();
 
  private:
-  // Private members are the implementer's.
+  void OnReadyRead();
+  void PostDelivery();
+  void DeliverQueued();
+  void OnDeviceFailed();
+  void LoseDevice(quint64 generation);
+  int WriteTimeoutMs(qsizetype bytes) const;
+
   PortSettings settings_;
+  PortSettings openSettings_;  // as applied by the last successful Open
   QString lastOpenError_;
   std::function<void(uint8_t)> byteHandler_;
   std::unique_ptr<SerialDevice> device_;
   struct Delivery;
   std::unique_ptr<Delivery> delivery_;
+  bool lossPending_ = false;  // a loss is reported and its close is on its way
 };
 
 }  // namespace zel

@@ -1,0 +1,242 @@
+#include "serial/qt_serial_device.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+#include <cerrno>
+#include <ctime>
+#endif
+
+namespace zel {
+
+namespace {
+
+QSerialPort::Parity ParityFromCode(int32_t code) {
+  switch (code) {
+    case 1: return QSerialPort::OddParity;
+    case 2: return QSerialPort::EvenParity;
+    case 3: return QSerialPort::MarkParity;
+    case 4: return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;
+  }
+}
+
+QSerialPort::StopBits StopBitsFromCode(int32_t code) {
+  switch (code) {
+    case 2: return QSerialPort::OneAndHalfStop;
+    case 3: return QSerialPort::TwoStop;
+    default: return QSerialPort::OneStop;
+  }
+}
+
+QSerialPort::DataBits DataBitsFrom(int32_t bits) {
+  switch (bits) {
+    case 5: return QSerialPort::Data5;
+    case 6: return QSerialPort::Data6;
+    case 7: return QSerialPort::Data7;
+    default: return QSerialPort::Data8;
+  }
+}
+
+QSerialPort::FlowControl FlowFromCode(int32_t code) {
+  if (code == 0) return QSerialPort::NoFlowControl;
+  return code == 5 ? QSerialPort::SoftwareControl : QSerialPort::HardwareControl;
+}
+
+// Errors that say nothing about the device being gone: a pseudo-terminal
+// refusing the modem-line ioctls, a write that took too long.
+bool IsHarmless(QSerialPort::SerialPortError error) {
+  switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::UnsupportedOperationError:
+    case QSerialPort::NotOpenError:
+    case QSerialPort::OpenError:
+      return true;
+    default:
+      return false;
+  }
+}
+
+#ifdef Q_OS_UNIX
+void SleepMicroseconds(long us) {
+  timespec ts{us / 1000000, (us % 1000000) * 1000};
+  while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
+  }
+}
+#endif
+
+}  // namespace
+
+QtSerialDevice::QtSerialDevice() {
+  connect(&port_, &QSerialPort::readyRead, this, &SerialDevice::readyRead);
+  connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialDevice::OnError);
+}
+
+QtSerialDevice::~QtSerialDevice() { Close(); }
+
+OpenResult QtSerialDevice::Open(const QString& path, const PortSettings& settings) {
+  Close();
+  port_.setPortName(path);
+  ApplyLineSettings(settings);
+  if (!port_.open(QIODevice::ReadWrite)) return DescribeError(path);
+  if (!HoldModemLines(settings)) {
+    OpenResult result = DescribeError(path);
+    port_.close();
+    return result;
+  }
+  port_.clearError();
+  watching_ = true;
+  return {};
+}
+
+void QtSerialDevice::ApplyLineSettings(const PortSettings& settings) {
+  // On a closed QSerialPort these only store; open() applies them and fails
+  // when the device refuses one (a rate of 0 included).
+  port_.setBaudRate(settings.baudRate);
+  port_.setDataBits(DataBitsFrom(settings.dataBits));
+  port_.setParity(ParityFromCode(settings.parity));
+  port_.setStopBits(StopBitsFromCode(settings.stopBits));
+  port_.setFlowControl(FlowFromCode(settings.flowControl));
+}
+
+bool QtSerialDevice::HoldModemLines(const PortSettings& settings) {
+  // A pseudo-terminal has no modem lines and answers these with an
+  // unsupported-operation error; the line works all the same.
+  auto refusedForReal = [this] {
+    return port_.error() != QSerialPort::UnsupportedOperationError;
+  };
+  if (settings.flowControl == 0 && !port_.setRequestToSend(settings.rtsLine != 1) &&
+      refusedForReal()) {
+    return false;
+  }
+  if (settings.dtrLine != 0 && !port_.setDataTerminalReady(settings.dtrLine == 2) &&
+      refusedForReal()) {
+    return false;
+  }
+  return true;
+}
+
+OpenResult QtSerialDevice::DescribeError(const QString& path) const {
+  OpenResult result;
+  result.detail = port_.errorString();
+  switch (port_.error()) {
+    case QSerialPort::DeviceNotFoundError:
+      result.failure = OpenFailure::NoSuchDevice;
+      break;
+    case QSerialPort::PermissionError: {
+      // QSerialPort says "permission" both for a device we may not use and
+      // for one whose lock file another program holds (even for root). If
+      // the device itself is ours to read and write, it is the lock.
+      const QFileInfo info(path);
+      if (!info.exists()) {
+        result.failure = OpenFailure::NoSuchDevice;
+      } else {
+#ifdef Q_OS_UNIX
+        const bool accessible = ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
+#else
+        const bool accessible = true;
+#endif
+        result.failure = accessible ? OpenFailure::HeldByOther : OpenFailure::PermissionDenied;
+      }
+      break;
+    }
+    case QSerialPort::UnsupportedOperationError:
+      result.failure = OpenFailure::SettingsRefused;
+      break;
+    default:
+      result.failure = OpenFailure::Other;
+      break;
+  }
+  return result;
+}
+
+void QtSerialDevice::Close() {
+  watching_ = false;
+  if (port_.isOpen()) port_.close();
+}
+
+bool QtSerialDevice::IsOpen() const { return port_.isOpen(); }
+
+bool QtSerialDevice::Clear(Direction direction) {
+  if (!port_.isOpen()) return false;
+  QSerialPort::Directions dirs;
+  if (direction & Input) dirs |= QSerialPort::Input;
+  if ((direction & Output) && HasUntransmittedOutput()) dirs |= QSerialPort::Output;
+  return dirs == QSerialPort::Directions() || port_.clear(dirs);
+}
+
+bool QtSerialDevice::HasUntransmittedOutput() const {
+  if (port_.bytesToWrite() > 0) return true;
+#ifdef Q_OS_UNIX
+  // Flush output only when the driver still holds some. A pseudo-terminal
+  // passes written bytes to its master at once (its queue reads 0), yet a
+  // flush right after a write can still catch them in transit to the
+  // master and drop bytes that are already "on the wire".
+  int queued = 0;
+  const int fd = static_cast<int>(port_.handle());
+  return fd < 0 || ::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued > 0;
+#else
+  return true;
+#endif
+}
+
+bool QtSerialDevice::Write(const QByteArray& data) {
+  return port_.isOpen() && port_.write(data) == data.size();
+}
+
+bool QtSerialDevice::WaitWritten(int msecs) {
+  // waitForBytesWritten returns after one chunk has gone to the driver.
+  QElapsedTimer clock;
+  clock.start();
+  while (port_.isOpen() && port_.bytesToWrite() > 0) {
+    const qint64 left = msecs - clock.elapsed();
+    if (left <= 0 || !port_.waitForBytesWritten(static_cast<int>(left))) {
+      return port_.isOpen() && port_.bytesToWrite() == 0;
+    }
+  }
+  return port_.isOpen();
+}
+
+bool QtSerialDevice::Drain(int msecs) {
+#ifdef Q_OS_UNIX
+  const int fd = static_cast<int>(port_.handle());
+  if (!port_.isOpen() || fd < 0) return false;
+  // tcdrain has no time limit of its own: wait for the driver's queue to run
+  // dry within ours first, sleeping about as long as the queue needs.
+  const long rate = std::max<qint32>(port_.baudRate(), 50);
+  QElapsedTimer clock;
+  clock.start();
+  int queued = 0;
+  while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+    if (clock.elapsed() >= msecs) return false;
+    const long lineUs = static_cast<long>(queued) * 10 * 1000000 / rate;
+    SleepMicroseconds(std::clamp(lineUs, 200L, 20000L));
+  }
+  while (::tcdrain(fd) == -1) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+#else
+  Q_UNUSED(msecs);
+  return port_.flush() || port_.bytesToWrite() == 0;
+#endif
+}
+
+QByteArray QtSerialDevice::ReadAvailable() { return port_.readAll(); }
+
+void QtSerialDevice::OnError(QSerialPort::SerialPortError error) {
+  // A hang-up comes as ReadError again and again (the read returns 0), an
+  // unplugged adapter as ResourceError or an I/O error: anything but the
+  // harmless kinds means the device is gone.
+  if (!watching_ || IsHarmless(error)) return;
+  watching_ = false;
+  emit lost();
+}
+
+}  // namespace zel

@@ -1,0 +1,40 @@
+#pragma once
+// SerialDevice over QSerialPort, with the Linux details QSerialPort leaves to
+// its user: a pseudo-terminal without modem lines, writes that are only in
+// the kernel when QSerialPort says "written", and hang-ups reported as
+// endless read errors.
+
+#include "serial/serial_device.h"
+
+#include <QSerialPort>
+
+namespace zel {
+
+class QtSerialDevice : public SerialDevice {
+  Q_OBJECT
+ public:
+  QtSerialDevice();
+  ~QtSerialDevice() override;
+
+  OpenResult Open(const QString& path, const PortSettings& settings) override;
+  void Close() override;
+  bool IsOpen() const override;
+  bool Clear(Direction direction) override;
+  bool Write(const QByteArray& data) override;
+  bool WaitWritten(int msecs) override;
+  bool Drain(int msecs) override;
+  QByteArray ReadAvailable() override;
+
+ private:
+  void ApplyLineSettings(const PortSettings& settings);
+  bool HoldModemLines(const PortSettings& settings);
+  OpenResult DescribeError(const QString& path) const;
+  bool HasUntransmittedOutput() const;
+  void OnError(QSerialPort::SerialPortError error);
+
+  QSerialPort port_;
+  // Errors count as loss only between a completed open and the close.
+  bool watching_ = false;
+};
+
+}  // namespace zel

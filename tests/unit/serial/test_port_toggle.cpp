@@ -1,0 +1,168 @@
+// The open/close button against the window stand-in, with the real
+// component on a pseudo-terminal.
+
+#include "link/gbk.h"
+#include "link/module_dialogue.h"
+#include "link/texts.h"
+#include "pty_peer.h"
+#include "serial/port_toggle.h"
+#include "serial/serial_port.h"
+#include "support/fake_panel.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace zel;
+using zel::test::FakePanel;
+using zel::test::PtyPeer;
+
+class PortToggleTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<PtyPeer> peer_;
+  std::unique_ptr<FakePanel> panel_;
+  std::unique_ptr<SerialPort> port_;
+  std::unique_ptr<ModuleDialogue> dialogue_;
+  std::unique_ptr<PortToggle> toggle_;
+
+  void VerifyPortClosedState() {
+    QCOMPARE(panel_->toggleCaption, texts::CaptionOpen());
+    QVERIFY(panel_->portBoxEnabled);
+    QVERIFY(panel_->rateBoxEnabled);
+    QVERIFY(panel_->AllActionButtonsDisabled(true));
+  }
+
+ private slots:
+  void init() {
+    peer_ = std::make_unique<PtyPeer>();
+    QVERIFY(peer_->Valid());
+    for (int n = 1; n <= 15; ++n) qunsetenv(QByteArray("ZELMORAN_COM" + QByteArray::number(n)));
+    qputenv("ZELMORAN_COM1", peer_->SlavePathBytes());
+    panel_ = std::make_unique<FakePanel>();
+    port_ = std::make_unique<SerialPort>();
+    dialogue_ = std::make_unique<ModuleDialogue>(*panel_, *port_);
+    toggle_ = std::make_unique<PortToggle>(*dialogue_, *port_);
+  }
+  void cleanup() {
+    toggle_.reset();
+    dialogue_.reset();
+    port_.reset();
+    panel_.reset();
+    peer_.reset();
+  }
+
+  void openShowsPortOpenAndSwitchesEchoOff() {
+    dialogue_->State().uploadStartPending = true;
+    dialogue_->State().pictureUploaded = true;
+    toggle_->ToggleSerialPort();
+
+    QVERIFY(port_->IsOpen());
+    QCOMPARE(panel_->toggleCaption, texts::CaptionClose());
+    QCOMPARE(panel_->status, texts::StatusConnected());
+    QVERIFY(!panel_->portBoxEnabled);
+    QVERIFY(!panel_->rateBoxEnabled);
+    QVERIFY(panel_->AllActionButtonsDisabled(false));
+    QVERIFY(!dialogue_->State().uploadStartPending);
+    QVERIFY(!dialogue_->State().pictureUploaded);
+    QCOMPARE(panel_->Monitor(), texts::PcLabel() + "ATE0\r\n");
+    QCOMPARE(peer_->Read(300), QByteArray("ATE0\r\n"));
+    QVERIFY(panel_->openFailures.isEmpty());
+  }
+
+  void closeShowsPortClosedAndKeepsFlags() {
+    toggle_->ToggleSerialPort();
+    QVERIFY(port_->IsOpen());
+    dialogue_->State().simQueryPending = true;
+    dialogue_->State().baud9600Pending = true;
+    peer_->Read(100);
+
+    toggle_->ToggleSerialPort();
+    QVERIFY(!port_->IsOpen());
+    VerifyPortClosedState();
+    QCOMPARE(panel_->status, texts::StatusDisconnected());
+    QVERIFY(dialogue_->State().simQueryPending);
+    QVERIFY(dialogue_->State().baud9600Pending);
+    QVERIFY(peer_->Read(100).isEmpty());  // nothing is said on close
+  }
+
+  void settingsComeFromTheBoxes_data() {
+    QTest::addColumn<int>("portIndex");
+    QTest::addColumn<QString>("rateText");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("lineSpeed");
+    QTest::newRow("first entries") << 0 << "9600" << 1 << 9600 << int(B9600);
+    QTest::newRow("no entry selected") << -1 << "115200" << 1 << 115200 << int(B115200);
+    QTest::newRow("full-width digits") << 2 << QStringLiteral("１１５２００") << 3 << 115200
+                                       << int(B115200);
+    QTest::newRow("typed rate") << 14 << " 57600bps" << 15 << 57600 << int(B57600);
+  }
+  void settingsComeFromTheBoxes() {
+    QFETCH(int, portIndex);
+    QFETCH(QString, rateText);
+    QFETCH(int, port);
+    QFETCH(int, rate);
+    QFETCH(int, lineSpeed);
+    qunsetenv("ZELMORAN_COM1");
+    qputenv(QByteArray("ZELMORAN_COM" + QByteArray::number(port)), peer_->SlavePathBytes());
+    panel_->portIndex = portIndex;
+    panel_->rateText = rateText;
+
+    toggle_->ToggleSerialPort();
+    QVERIFY2(port_->IsOpen(), qPrintable(port_->LastOpenError()));
+    QCOMPARE(port_->Settings().portNumber, port);
+    QCOMPARE(port_->Settings().baudRate, rate);
+    QCOMPARE(port_->Settings().parity, 0);
+    QCOMPARE(port_->Settings().dataBits, 8);
+    QCOMPARE(port_->Settings().stopBits, 1);
+    QCOMPARE(int(peer_->LineSpeed()), lineSpeed);
+  }
+
+  void failedOpenReturnsToPortClosed_data() {
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("rateText");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing device") << QByteArray("/dev/zelmoran-no-such-tty") << "9600"
+                                    << "No such device";
+    QTest::newRow("rate 0") << QByteArray() << "fast" << "refused";
+  }
+  void failedOpenReturnsToPortClosed() {
+    QFETCH(QByteArray, device);
+    QFETCH(QString, rateText);
+    QFETCH(QString, reason);
+    if (!device.isEmpty()) qputenv("ZELMORAN_COM1", device);
+    panel_->rateText = rateText;
+    panel_->SetStatusCaption("unchanged");
+    dialogue_->State().pictureUploaded = true;
+
+    toggle_->ToggleSerialPort();
+    QVERIFY(!port_->IsOpen());
+    QCOMPARE(panel_->openFailures.size(), 1);
+    QVERIFY2(panel_->openFailures.first().contains(reason), qPrintable(panel_->openFailures.first()));
+    VerifyPortClosedState();
+    QCOMPARE(panel_->status, QByteArray("unchanged"));
+    QVERIFY(!dialogue_->State().pictureUploaded);
+    QVERIFY(panel_->Monitor().isEmpty());
+  }
+
+  void lostDeviceShowsPortClosed() {
+    connect(port_.get(), &SerialPort::deviceLost, this, [this] { toggle_->OnDeviceLost(); });
+    toggle_->ToggleSerialPort();
+    QVERIFY(port_->IsOpen());
+    QSignalSpy lost(port_.get(), &SerialPort::deviceLost);
+    peer_->HangUp();
+    QVERIFY(lost.wait(1000));
+    VerifyPortClosedState();
+    QCOMPARE(panel_->status, texts::StatusDisconnected());
+  }
+
+  void closingWindowDuringTheWaitSendsNothing() {
+    dialogue_->BeginShutdown();
+    toggle_->ToggleSerialPort();
+    QVERIFY(!panel_->Monitor().contains(texts::PcLabel()));
+    QVERIFY(peer_->Read(100).isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(PortToggleTest)
+#include "test_port_toggle.moc"

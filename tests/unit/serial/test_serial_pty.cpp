@@ -1,0 +1,126 @@
+// The real component (QSerialPort) over a pseudo-terminal: what a pty can
+// show of the Linux traps (leftover input at open, hang-up, locks, reasons).
+
+#include "pty_peer.h"
+#include "serial/serial_port.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sys/resource.h>
+
+using zel::SerialPort;
+using zel::test::PtyPeer;
+
+namespace {
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
+class SerialPtyTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<PtyPeer> peer_;
+  std::unique_ptr<SerialPort> port_;
+  QByteArray delivered_;
+
+ private slots:
+  void init() {
+    peer_ = std::make_unique<PtyPeer>();
+    QVERIFY(peer_->Valid());
+    qputenv("ZELMORAN_COM1", peer_->SlavePathBytes());
+    port_ = std::make_unique<SerialPort>();
+    port_->Settings().SetPortNumber(1);
+    port_->Settings().SetBaudRate(9600);
+    delivered_.clear();
+    port_->SetByteHandler([this](uint8_t b) { delivered_.append(static_cast<char>(b)); });
+  }
+  void cleanup() {
+    port_.reset();
+    peer_.reset();
+  }
+
+  void bytesFromBeforeTheOpenAreNotDelivered() {
+    peer_->Write("\r\n+EIND: 128  ready!\r\n");
+    QVERIFY(port_->Open());
+    peer_->Write("fresh");
+    QTRY_COMPARE_WITH_TIMEOUT(delivered_.size(), 5, 2000);
+    QTest::qWait(50);
+    QCOMPARE(delivered_, QByteArray("fresh"));
+  }
+
+  void peerReceivesExactlyWhatSendWrote() {
+    QVERIFY(port_->Open());
+    QVERIFY(port_->Send("ATE0\r\n"));
+    QCOMPARE(peer_->Read(300), QByteArray("ATE0\r\n"));
+
+    // A picture goes out in 256-byte writes back to back; none may be cut.
+    QByteArray picture;
+    for (int round = 0; round < 48; ++round) {
+      for (int v = 0; v < 256; ++v) picture.append(static_cast<char>(v ^ round));
+    }
+    picture.append("tail");
+    for (qsizetype at = 0; at < picture.size(); at += 256) QVERIFY(port_->Send(picture.mid(at, 256)));
+    QCOMPARE(peer_->Read(2000, picture.size()), picture);
+  }
+
+  void receivedBytesArriveInOrderWithNul() {
+    QVERIFY(port_->Open());
+    const QByteArray reply("\r\nOK\r\n\0\xff\r\n", 10);
+    peer_->Write(reply);
+    QTRY_COMPARE_WITH_TIMEOUT(delivered_, reply, 2000);
+  }
+
+  void hangUpClosesThePortAndNothingSpins() {
+    QVERIFY(port_->Open());
+    QSignalSpy lost(port_.get(), &SerialPort::deviceLost);
+    peer_->HangUp();
+    QVERIFY(lost.wait(1000));
+    QVERIFY(!port_->IsOpen());
+
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = CpuSeconds();
+    QTest::qWait(1500);
+    const double share = (CpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0);
+    qInfo("CPU share after hang-up: %.1f%%", share * 100);
+    QVERIFY2(share < 0.10, qPrintable(QString::number(share * 100) + "% CPU"));
+    QCOMPARE(lost.count(), 1);
+  }
+
+  void missingDeviceIsNamed() {
+    qputenv("ZELMORAN_COM1", "/dev/zelmoran-no-such-tty");
+    QVERIFY(!port_->Open());
+    QVERIFY(!port_->IsOpen());
+    QVERIFY2(port_->LastOpenError().contains("No such device"), qPrintable(port_->LastOpenError()));
+    QVERIFY(port_->LastOpenError().contains("/dev/zelmoran-no-such-tty"));
+  }
+
+  void secondHolderIsToldTheDeviceIsHeld() {
+    QVERIFY(port_->Open());
+    SerialPort second;
+    second.Settings().SetPortNumber(1);
+    QVERIFY(!second.Open());
+    QVERIFY2(second.LastOpenError().contains("Held by another program"),
+             qPrintable(second.LastOpenError()));
+    port_->Close();
+    QVERIFY(second.Open());
+    QVERIFY(second.LastOpenError().isEmpty());
+  }
+
+  void refusedRateFailsTheOpen() {
+    port_->Settings().SetBaudRate(0);
+    QVERIFY(!port_->Open());
+    QVERIFY2(port_->LastOpenError().contains("refused"), qPrintable(port_->LastOpenError()));
+    QVERIFY(!port_->IsOpen());
+  }
+};
+
+QTEST_GUILESS_MAIN(SerialPtyTest)
+#include "test_serial_pty.moc"
