@@ -17,7 +17,24 @@ class PictureUpload {
   // True while StreamPicture runs (between its first chunk and its end command).
   bool Streaming() const { return streaming_; }
 
+  // The module takes pictures of at most this many bytes ("100K").
+  static constexpr int kMaxPictureLength = 99999;
+  // Bytes per write of picture data; the tail rides with the last chunk.
+  static constexpr int kChunkSize = 256;
+  // The module needs a pause after the last picture byte before the end command.
+  static constexpr int kEndCommandDelayMs = 150;
+
  private:
+  // How the data part of a stream ended.
+  enum class DataOutcome {
+    Done,           // everything chosen has been handed to the port
+    PortClosed,     // the port went away: the rest of the picture is dropped
+    WindowClosing,  // stop at once: no more writes, no more controls
+  };
+  DataOutcome StreamSmallPicture();
+  DataOutcome StreamChunks();
+  void FinishStream(DataOutcome outcome);
+
   ModuleDialogue& dialogue_;
   PictureChooser& chooser_;
   bool streaming_ = false;

@@ -1,0 +1,110 @@
+// The picture on the wire: raw file bytes in writes of 256, the tail joined
+// to the last write, then after a pause the upload-end command.
+
+#include "link/module_dialogue.h"
+#include "link/text_ops.h"
+#include "link/texts.h"
+#include "link/wire.h"
+#include "mms/picture_upload.h"
+
+#include <QFile>
+
+namespace zel {
+
+namespace {
+
+// Up to n bytes from the current position; nothing from a file that is
+// missing or closed.
+QByteArray ReadUpTo(QFile* file, qint64 n) {
+  if (!file || !file->isOpen() || n <= 0) return {};
+  return file->read(n);
+}
+
+// Between writes the buffer holds one NUL byte; it is never sent.
+QByteArray SpentChunk() { return QByteArray(1, '\0'); }
+
+}  // namespace
+
+void PictureUpload::StreamPicture() {
+  // Only one stream at a time: a nested one would interleave two pictures.
+  if (streaming_) return;
+  streaming_ = true;
+  dialogue_.HoldLineForStream(true);
+
+  const LinkState& state = dialogue_.State();
+  DataOutcome outcome = DataOutcome::Done;
+  if (state.chunkCount != 0) {
+    outcome = StreamChunks();
+  } else if (state.tailLength != 0) {
+    outcome = StreamSmallPicture();
+  }
+  FinishStream(outcome);
+}
+
+// A picture below one chunk goes out in a single write.
+PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
+  LinkState& state = dialogue_.State();
+  Panel& panel = dialogue_.GetPanel();
+  QFile* file = state.pictureFile.get();
+
+  // One read of the chosen length: a file that grew since it was chosen must
+  // not be read again and again, and only what was measured is sent.
+  const qint64 length = file && file->isOpen() ? file->size() : 0;
+  state.chunkBuffer = ReadUpTo(file, state.tailLength);
+  const qint64 position = file && file->isOpen() ? file->pos() : 0;
+  // An emptied file has nothing left to read: show the bar full.
+  panel.SetProgressPosition(length > 0 ? static_cast<int>(position * 1000 / length) : 1000);
+  if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
+  if (!dialogue_.Port().IsOpen()) return DataOutcome::PortClosed;
+
+  if (!state.chunkBuffer.isEmpty()) dialogue_.SendStreamBytes(state.chunkBuffer, false);
+  state.chunkBuffer = SpentChunk();
+  return DataOutcome::Done;
+}
+
+PictureUpload::DataOutcome PictureUpload::StreamChunks() {
+  LinkState& state = dialogue_.State();
+  Panel& panel = dialogue_.GetPanel();
+
+  panel.SetProgressMaximum(state.chunkCount);
+  const int passes = state.chunkCount;
+  for (int pass = 1; pass <= passes; ++pass) {
+    // Once the port has been closed under the stream the picture is cut; the
+    // rest must not go to a port that has been opened again meanwhile.
+    if (!dialogue_.Port().IsOpen()) return DataOutcome::PortClosed;
+
+    QFile* file = state.pictureFile.get();
+    state.chunkBuffer = ReadUpTo(file, state.chunkSize);
+    double counted = static_cast<double>(state.chunkSize) * pass;
+    if (pass == passes) {
+      state.chunkBuffer = JoinBytes({state.chunkBuffer, ReadUpTo(file, state.tailLength)});
+      counted += state.tailLength;
+    }
+    dialogue_.SetStatus(
+        JoinText({texts::UploadedPrefix(), NumberText(counted), texts::UploadedSuffix()}));
+    // A file that shrank since it was chosen gives short reads; an empty one writes nothing.
+    if (!state.chunkBuffer.isEmpty()) dialogue_.SendStreamBytes(state.chunkBuffer, false);
+
+    if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
+    state.chunkBuffer = SpentChunk();
+    panel.SetProgressPosition(panel.ProgressPosition() + 1);
+  }
+  return DataOutcome::Done;
+}
+
+void PictureUpload::FinishStream(DataOutcome outcome) {
+  LinkState& state = dialogue_.State();
+  if (state.pictureFile) state.pictureFile->close();
+
+  // A closing window may have lost its controls and must not hear from the
+  // module again: nothing more is written or shown.
+  if (outcome != DataOutcome::WindowClosing && dialogue_.Delay(kEndCommandDelayMs)) {
+    dialogue_.SendStreamBytes(TextToBytes(JoinText({state.uploadEndCommand, wire::kLineEnd})),
+                              true);
+    dialogue_.GetPanel().SetProgressPosition(0);
+  }
+  streaming_ = false;
+  dialogue_.HoldLineForStream(false);
+}
+
+}  // namespace zel

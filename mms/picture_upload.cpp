@@ -1,0 +1,79 @@
+#include "mms/picture_upload.h"
+
+#include "link/module_dialogue.h"
+#include "link/text_ops.h"
+#include "link/texts.h"
+#include "link/wire.h"
+#include "mms/picture_chooser.h"
+
+#include <QFile>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace zel {
+
+namespace {
+
+// Opened for reading and writing, as the upload has always done it, so a
+// read-only picture is refused, silently. Nothing is created: the picture
+// must already be there.
+std::unique_ptr<QFile> OpenPicture(const QString& path) {
+  if (path.isEmpty()) return nullptr;
+  auto file = std::make_unique<QFile>(path);
+  if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return nullptr;
+  return file;
+}
+
+// The length field is 32 bits; a larger file must still count as too large
+// rather than wrap round to a small length.
+int32_t LengthField(qint64 size) {
+  if (size > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(size);
+}
+
+}  // namespace
+
+PictureUpload::PictureUpload(ModuleDialogue& dialogue, PictureChooser& chooser)
+    : dialogue_(dialogue), chooser_(chooser) {}
+
+void PictureUpload::BeginPictureUpload() {
+  // A new upload would replace the file and counts the running stream reads,
+  // and its command would land inside the picture data.
+  if (streaming_) return;
+  const std::optional<QString> path = chooser_.Choose();
+  // The dialog is modal: the window may have begun to close meanwhile.
+  if (!path || streaming_ || dialogue_.Closing()) return;
+
+  LinkState& state = dialogue_.State();
+  dialogue_.SetStatus(texts::StatusPictureChosen());
+  state.chunkBuffer.clear();
+  state.pictureLength = 0;
+  state.chunkCount = 0;
+  state.tailLength = 0;
+
+  // An earlier upload whose stream never ran still holds its file open.
+  if (state.pictureFile) state.pictureFile->close();
+  state.pictureFile = OpenPicture(*path);
+  if (!state.pictureFile) return;
+
+  state.chunkSize = kChunkSize;
+  const qint64 size = state.pictureFile->size();
+  state.pictureLength = LengthField(size);
+  const double length = state.pictureLength;
+  state.chunkCount = static_cast<int32_t>(TruncateToInt(length / state.chunkSize));
+  state.tailLength = static_cast<int32_t>(TruncateToInt(std::fmod(length, state.chunkSize)));
+
+  dialogue_.AppendToMonitor(
+      JoinText({texts::PictureLengthPrefix(), QByteArray::number(size), wire::kLineEnd}));
+  if (state.pictureLength > kMaxPictureLength) {
+    dialogue_.AppendToMonitor(texts::PictureTooLarge());
+    state.pictureFile->close();
+    return;
+  }
+
+  dialogue_.SendToModule(TextToBytes(JoinText({state.uploadStartCommand, wire::kLineEnd})), true);
+  state.uploadStartPending = true;
+}
+
+}  // namespace zel

@@ -1,0 +1,84 @@
+// Ordering the uploaded picture to be sent as an MMS.
+
+#include "mms_rig.h"
+
+#include <QtTest>
+
+using namespace zel;
+using namespace zel::test;
+
+class MmsSendTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void refusedOrSent_data();
+  void refusedOrSent();
+};
+
+void MmsSendTest::refusedOrSent_data() {
+  QTest::addColumn<QString>("recipients");
+  QTest::addColumn<QString>("title");
+  QTest::addColumn<bool>("uploaded");
+  QTest::addColumn<QByteArray>("message");  // empty: the command goes out
+  QTest::addColumn<QByteArray>("command");
+
+  const QByteArray badRecipients = Gbk("\r\n请填写有效的手机号码或者是邮箱！\r\n");
+  const QByteArray noPicture = Gbk("\r\n请先上传图片！\r\n");
+  const QByteArray badTitle = Gbk("\r\n彩信标题含有无法发送的字符！\r\n");
+  const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+
+  QTest::newRow("dash alone") << "-" << "" << true << badRecipients << QByteArray();
+  QTest::newRow("number with dashes") << "138-0000-0000" << "" << true << badRecipients
+                                      << QByteArray();
+  QTest::newRow("empty, with a title") << "" << "Hi" << true << badRecipients << QByteArray();
+  QTest::newRow("two lines") << "13800000000\n13900000000" << "" << true << badRecipients
+                             << QByteArray();
+  QTest::newRow("carriage return") << "13800000000\r" << "" << true << badRecipients
+                                   << QByteArray();
+  QTest::newRow("outside GBK") << "13800000000" + emoji << "" << true << badRecipients
+                               << QByteArray();
+  QTest::newRow("bad recipients before missing picture") << "-" << "" << false << badRecipients
+                                                         << QByteArray();
+  QTest::newRow("no picture") << "13800000000" << "" << false << noPicture << QByteArray();
+  QTest::newRow("title outside GBK") << "13800000000" << "Hi" + emoji << true << badTitle
+                                     << QByteArray();
+  QTest::newRow("title with a line break") << "13800000000" << "a\r\nAT+CFUN=0" << true
+                                           << badTitle << QByteArray();
+  QTest::newRow("commas only") << ",,," << "" << true << QByteArray()
+                               << QByteArray("AT^MMSSEND=,,,\r\n");
+  QTest::newRow("spaces only") << "  " << "" << true << QByteArray()
+                               << QByteArray("AT^MMSSEND=  \r\n");
+  QTest::newRow("one number, no title") << "13800000000" << "" << true << QByteArray()
+                                        << QByteArray("AT^MMSSEND=13800000000\r\n");
+  QTest::newRow("two recipients and a title")
+      << "13800000000,a@b.com" << "Hello" << true << QByteArray()
+      << QByteArray("AT^MMSSEND=13800000000,a@b.com;Hello\r\n");
+  QTest::newRow("Chinese title in GBK")
+      << "13800000000" << QString::fromUtf8("你好") << true << QByteArray()
+      << QByteArray("AT^MMSSEND=13800000000;") + Gbk("你好") + "\r\n";
+}
+
+void MmsSendTest::refusedOrSent() {
+  QFETCH(QString, recipients);
+  QFETCH(QString, title);
+  QFETCH(bool, uploaded);
+  QFETCH(QByteArray, message);
+  QFETCH(QByteArray, command);
+  MmsRig rig;
+  rig.panel.recipients = recipients;
+  rig.panel.title = title;
+  rig.State().pictureUploaded = uploaded;
+
+  rig.sender.SendMms();
+
+  const bool sent = message.isEmpty();
+  QCOMPARE(rig.panel.appends, QList<QByteArray>{sent ? Echo(command) : message});
+  QCOMPARE(rig.port.writes, sent ? QList<QByteArray>{command} : QList<QByteArray>{});
+  // Every MMS needs its own upload; a refusal keeps the picture.
+  QCOMPARE(rig.State().pictureUploaded, sent ? false : uploaded);
+  QVERIFY(rig.panel.AllActionButtonsDisabled(sent));
+  QVERIFY(rig.panel.statuses.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(MmsSendTest)
+#include "test_mms_send.moc"

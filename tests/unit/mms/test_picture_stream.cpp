@@ -1,0 +1,349 @@
+// Streaming the chosen picture into the module.
+
+#include "mms_rig.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+using namespace zel;
+using namespace zel::test;
+
+namespace {
+
+QList<int> Sizes(const QList<QByteArray>& writes) {
+  QList<int> sizes;
+  for (const QByteArray& w : writes) sizes.append(w.size());
+  return sizes;
+}
+
+// The picture-data writes: everything between the start and the end command.
+QList<QByteArray> DataWrites(const QList<QByteArray>& writes) {
+  QList<QByteArray> data = writes;
+  if (!data.isEmpty() && data.first() == MmsRig::kStartCommand) data.removeFirst();
+  if (!data.isEmpty() && data.last() == MmsRig::kEndCommand) data.removeLast();
+  return data;
+}
+
+QByteArray Joined(const QList<QByteArray>& parts) {
+  QByteArray all;
+  for (const QByteArray& p : parts) all += p;
+  return all;
+}
+
+// Runs `action` at the stream's next dispatch of window events.
+void AtNextDispatch(std::function<void()> action) {
+  QMetaObject::invokeMethod(qApp, std::move(action), Qt::QueuedConnection);
+}
+
+}  // namespace
+
+class PictureStreamTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void writesFollowTheTable_data();
+  void writesFollowTheTable();
+  void progressAndStatusAtEveryWrite_data();
+  void progressAndStatusAtEveryWrite();
+  void endCommandWaitsAfterTheLastData_data();
+  void endCommandWaitsAfterTheLastData();
+  void pictureChangedAfterChoosing_data();
+  void pictureChangedAfterChoosing();
+  void nothingElseReachesTheModuleDuringAStream_data();
+  void nothingElseReachesTheModuleDuringAStream();
+  void closingWindowEndsTheStreamAtOnce_data();
+  void closingWindowEndsTheStreamAtOnce();
+  void portClosedUnderTheStreamCutsThePicture();
+};
+
+void PictureStreamTest::writesFollowTheTable_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<QList<int>>("dataWrites");
+  QTest::newRow("0") << 0 << QList<int>{};
+  QTest::newRow("1") << 1 << QList<int>{1};
+  QTest::newRow("255") << 255 << QList<int>{255};
+  QTest::newRow("256") << 256 << QList<int>{256};
+  QTest::newRow("257") << 257 << QList<int>{257};
+  QTest::newRow("511") << 511 << QList<int>{511};
+  QTest::newRow("512") << 512 << QList<int>{256, 256};
+  QTest::newRow("1000") << 1000 << QList<int>{256, 256, 488};
+  QTest::newRow("99999") << 99999 << QList<int>(389, 256) + QList<int>{256 + 159};
+}
+
+void PictureStreamTest::writesFollowTheTable() {
+  QFETCH(int, length);
+  QFETCH(QList<int>, dataWrites);
+  MmsRig rig;
+  rig.Upload(length);
+  rig.port.writes.clear();
+  rig.panel.appends.clear();
+
+  rig.ModuleAnswersOk();
+
+  const QList<QByteArray>& writes = rig.port.writes;
+  QVERIFY(!writes.isEmpty());
+  QCOMPARE(writes.last(), MmsRig::kEndCommand);
+  QCOMPARE(Sizes(DataWrites(writes)), dataWrites);
+  QCOMPARE(Joined(DataWrites(writes)), PictureBytes(length));
+  // Picture chunks are not echoed; only the end command is.
+  QCOMPARE(rig.panel.appends, QList<QByteArray>{Echo(MmsRig::kEndCommand)});
+  const LinkState& s = rig.State();
+  QVERIFY(!s.pictureFile->isOpen());
+  // A stream that wrote data leaves the spent marker; an empty picture leaves none.
+  QCOMPARE(s.chunkBuffer, length > 0 ? QByteArray(1, '\0') : QByteArray());
+  QCOMPARE(rig.panel.progressPosition, 0);
+  QVERIFY(!rig.upload.Streaming());
+  QVERIFY(!rig.dialogue.LineHeldForStream());
+  QVERIFY(rig.panel.AllActionButtonsDisabled(false));
+}
+
+// What the window shows at the moment each write goes out.
+struct SeenAtWrite {
+  QByteArray status;
+  int position;
+  bool fileOpen;
+  bool operator==(const SeenAtWrite& o) const {
+    return status == o.status && position == o.position && fileOpen == o.fileOpen;
+  }
+};
+QT_BEGIN_NAMESPACE
+char* toString(const SeenAtWrite& s) {
+  return QTest::toString(QStringLiteral("(%1, %2, %3)")
+                             .arg(gbk::Decode(s.status))
+                             .arg(s.position)
+                             .arg(s.fileOpen ? "open" : "closed"));
+}
+QT_END_NAMESPACE
+Q_DECLARE_METATYPE(QList<SeenAtWrite>)
+
+void PictureStreamTest::progressAndStatusAtEveryWrite_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<QList<SeenAtWrite>>("seen");
+  QTest::addColumn<QList<QByteArray>>("statuses");
+  QTest::addColumn<QList<int>>("positions");
+  QTest::addColumn<int>("maximum");
+  const QByteArray chosen = Gbk("设备已连接");
+  const QByteArray s256 = Gbk("上传256字节"), s512 = Gbk("上传512字节"),
+                   s1000 = Gbk("上传1000字节");
+  // Each status is shown before the chunk it counts goes out; the file is
+  // closed before the end command.
+  QTest::newRow("1000 bytes")
+      << 1000
+      << QList<SeenAtWrite>{{s256, 0, true}, {s512, 1, true}, {s1000, 2, true}, {s1000, 3, false}}
+      << QList<QByteArray>{chosen, s256, s512, s1000} << QList<int>{1, 2, 3, 0} << 3;
+  QTest::newRow("200 bytes") << 200
+                             << QList<SeenAtWrite>{{chosen, 1000, true}, {chosen, 1000, false}}
+                             << QList<QByteArray>{chosen} << QList<int>{1000, 0} << 100;
+}
+
+void PictureStreamTest::progressAndStatusAtEveryWrite() {
+  QFETCH(int, length);
+  QFETCH(QList<SeenAtWrite>, seen);
+  QFETCH(QList<QByteArray>, statuses);
+  QFETCH(QList<int>, positions);
+  QFETCH(int, maximum);
+  MmsRig rig;
+  rig.Upload(length);
+  QList<SeenAtWrite> observed;
+  rig.port.onWrite = [&](const QByteArray&) {
+    observed.append({rig.panel.status, rig.panel.progressPosition,
+                     rig.State().pictureFile->isOpen()});
+  };
+
+  rig.ModuleAnswersOk();
+
+  QCOMPARE(observed, seen);
+  QCOMPARE(rig.panel.statuses, statuses);
+  QCOMPARE(rig.panel.progressPositions, positions);
+  QCOMPARE(rig.panel.progressMaximum, maximum);
+}
+
+void PictureStreamTest::endCommandWaitsAfterTheLastData_data() {
+  QTest::addColumn<int>("length");
+  QTest::newRow("no data") << 0;
+  QTest::newRow("small picture") << 200;
+  QTest::newRow("chunked") << 1000;
+}
+
+void PictureStreamTest::endCommandWaitsAfterTheLastData() {
+  QFETCH(int, length);
+  MmsRig rig;
+  rig.Upload(length);
+  QElapsedTimer sinceData;
+  qint64 waited = -1;
+  rig.port.onWrite = [&](const QByteArray& data) {
+    if (data == MmsRig::kEndCommand) {
+      waited = sinceData.elapsed();
+    } else {
+      sinceData.start();
+    }
+  };
+
+  sinceData.start();
+  rig.ModuleAnswersOk();
+
+  QVERIFY2(waited >= 150, qPrintable(QString::number(waited)));
+}
+
+void PictureStreamTest::pictureChangedAfterChoosing_data() {
+  QTest::addColumn<int>("chosen");
+  QTest::addColumn<int>("streamed");  // the file's length when the stream runs
+  QTest::addColumn<QList<int>>("dataWrites");
+  QTest::addColumn<QByteArray>("lastStatus");
+  QTest::newRow("small, emptied") << 200 << 0 << QList<int>{} << Gbk("设备已连接");
+  QTest::newRow("chunked, emptied") << 1000 << 0 << QList<int>{} << Gbk("上传1000字节");
+  QTest::newRow("chunked, shortened") << 1000 << 300 << QList<int>{256, 44} << Gbk("上传1000字节");
+  QTest::newRow("small, grown") << 200 << 5000 << QList<int>{200} << Gbk("设备已连接");
+  QTest::newRow("chunked, grown") << 1000 << 5000 << QList<int>{256, 256, 488}
+                                  << Gbk("上传1000字节");
+}
+
+void PictureStreamTest::pictureChangedAfterChoosing() {
+  QFETCH(int, chosen);
+  QFETCH(int, streamed);
+  QFETCH(QList<int>, dataWrites);
+  QFETCH(QByteArray, lastStatus);
+  MmsRig rig;
+  const QString path = rig.Upload(chosen);
+  rig.WriteFile(QFileInfo(path).fileName(), PictureBytes(streamed));
+  rig.port.writes.clear();
+
+  rig.ModuleAnswersOk();
+
+  const QList<QByteArray> data = DataWrites(rig.port.writes);
+  QCOMPARE(Sizes(data), dataWrites);
+  QCOMPARE(Joined(data), PictureBytes(streamed).left(chosen));
+  QCOMPARE(rig.port.writes.last(), MmsRig::kEndCommand);
+  QCOMPARE(rig.panel.status, lastStatus);
+  QCOMPARE(rig.panel.progressPosition, 0);
+}
+
+void PictureStreamTest::nothingElseReachesTheModuleDuringAStream_data() {
+  QTest::addColumn<bool>("disabledBefore");  // an MMS send awaits its outcome
+  QTest::addColumn<bool>("outcomeMidStream");
+  QTest::addColumn<bool>("disabledAfter");
+  QTest::newRow("port open") << false << false << false;
+  QTest::newRow("sending") << true << false << true;
+  QTest::newRow("send outcome arrives mid-stream") << true << true << false;
+}
+
+void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
+  QFETCH(bool, disabledBefore);
+  QFETCH(bool, outcomeMidStream);
+  QFETCH(bool, disabledAfter);
+  MmsRig rig;
+  rig.Upload(1000);
+  rig.dialogue.SetActionButtonsDisabled(disabledBefore);
+  rig.State().pictureUploaded = true;  // an earlier picture, ready to send
+  rig.panel.recipients = "13800000000";
+  rig.chooser.next = rig.WriteFile("other.jpg", PictureBytes(300));
+  const int choices = rig.chooser.calls;
+  rig.port.writes.clear();
+  rig.panel.appends.clear();
+
+  int attempts = 0;
+  auto interfere = [&] {
+    ++attempts;
+    QVERIFY(rig.upload.Streaming());
+    QVERIFY(rig.panel.AllActionButtonsDisabled(true));
+    rig.upload.BeginPictureUpload();
+    rig.sender.SendMms();
+    QVERIFY(!rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));  // connection test
+    QVERIFY(!rig.dialogue.SendToModule("ATE0\r\n", true));       // banner mid-stream
+    rig.State().uploadStartPending = false;
+    rig.upload.StreamPicture();  // a stray OK must not start a second stream
+    if (outcomeMidStream) rig.dialogue.SetActionButtonsDisabled(false);
+    QVERIFY(rig.panel.AllActionButtonsDisabled(true));
+  };
+  rig.port.onWrite = [&](const QByteArray& data) {
+    if (data.size() == 256 && rig.port.writes.size() == 1) AtNextDispatch(interfere);
+    if (data.size() == 488) QTimer::singleShot(40, qApp, interfere);  // the end wait
+  };
+
+  rig.ModuleAnswersOk();
+
+  QCOMPARE(attempts, 2);
+  QCOMPARE(rig.port.writes, (QList<QByteArray>{PictureBytes(1000).left(256),
+                                               PictureBytes(1000).mid(256, 256),
+                                               PictureBytes(1000).mid(512), MmsRig::kEndCommand}));
+  QCOMPARE(rig.panel.appends, QList<QByteArray>{Echo(MmsRig::kEndCommand)});
+  QCOMPARE(rig.chooser.calls, choices);
+  QVERIFY(rig.State().pictureUploaded);
+  QCOMPARE(rig.State().pictureLength, 1000);
+  QVERIFY(rig.panel.AllActionButtonsDisabled(disabledAfter));
+  // The line is free again once the stream is over.
+  QVERIFY(rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));
+}
+
+void PictureStreamTest::closingWindowEndsTheStreamAtOnce_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<int>("closeAfterMs");  // -1: at the stream's first dispatch
+  QTest::addColumn<QList<int>>("dataWrites");
+  QTest::newRow("between chunks") << 1000 << -1 << QList<int>{256};
+  QTest::newRow("before a small picture's write") << 200 << -1 << QList<int>{};
+  QTest::newRow("during the end wait") << 200 << 50 << QList<int>{200};
+}
+
+void PictureStreamTest::closingWindowEndsTheStreamAtOnce() {
+  QFETCH(int, length);
+  QFETCH(int, closeAfterMs);
+  QFETCH(QList<int>, dataWrites);
+  MmsRig rig;
+  rig.Upload(length);
+  rig.port.writes.clear();
+
+  // What the window held when it began to close; nothing may change after.
+  int appends = -1, statuses = -1, positions = -1;
+  std::map<ActionButton, bool> buttons;
+  auto close = [&] {
+    rig.dialogue.BeginShutdown();
+    appends = rig.panel.appends.size();
+    statuses = rig.panel.statuses.size();
+    positions = rig.panel.progressPositions.size();
+    buttons = rig.panel.disabled;
+  };
+  if (closeAfterMs < 0) {
+    AtNextDispatch(close);
+  } else {
+    QTimer::singleShot(closeAfterMs, qApp, close);
+  }
+
+  rig.ModuleAnswersOk();
+
+  QVERIFY(rig.dialogue.Closing());
+  QCOMPARE(Sizes(rig.port.writes), dataWrites);
+  QCOMPARE(rig.panel.appends.size(), appends);
+  QCOMPARE(rig.panel.statuses.size(), statuses);
+  QCOMPARE(rig.panel.progressPositions.size(), positions);
+  QCOMPARE(rig.panel.disabled, buttons);
+  QVERIFY(!rig.State().pictureFile->isOpen());
+  QVERIFY(!rig.upload.Streaming());
+}
+
+void PictureStreamTest::portClosedUnderTheStreamCutsThePicture() {
+  MmsRig rig;
+  rig.Upload(1000);
+  rig.port.writes.clear();
+  // The operator closes the port after the first chunk and opens it again
+  // before the stream has ended.
+  rig.port.onWrite = [&](const QByteArray& data) {
+    if (data.size() != 256 || rig.port.writes.size() != 1) return;
+    AtNextDispatch([&] {
+      rig.port.open = false;
+      QTimer::singleShot(100, qApp, [&] { rig.port.open = true; });
+    });
+  };
+
+  rig.ModuleAnswersOk();
+
+  QCOMPARE(rig.port.writes,
+           (QList<QByteArray>{PictureBytes(1000).left(256), MmsRig::kEndCommand}));
+  QCOMPARE(rig.panel.status, Gbk("上传256字节"));
+  QCOMPARE(rig.panel.progressPosition, 0);
+  QVERIFY(!rig.State().pictureFile->isOpen());
+  QVERIFY(!rig.dialogue.LineHeldForStream());
+}
+
+QTEST_GUILESS_MAIN(PictureStreamTest)
+#include "test_picture_stream.moc"

@@ -1,0 +1,189 @@
+// Choosing the picture, measuring it and starting the upload.
+
+#include "mms_rig.h"
+
+#include <QtTest>
+#include <unistd.h>
+
+using namespace zel;
+using namespace zel::test;
+
+class UploadStartTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void acceptedPictureIsMeasuredAndAnnounced_data();
+  void acceptedPictureIsMeasuredAndAnnounced();
+  void pictureOf100KIsRefusedAfterItsLength_data();
+  void pictureOf100KIsRefusedAfterItsLength();
+  void unopenablePictureStopsSilently_data();
+  void unopenablePictureStopsSilently();
+  void cancelChangesNothing();
+  void newUploadClosesTheEarlierFile_data();
+  void newUploadClosesTheEarlierFile();
+};
+
+void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<int>("chunks");
+  QTest::addColumn<int>("tail");
+  QTest::newRow("empty") << 0 << 0 << 0;
+  QTest::newRow("255") << 255 << 0 << 255;
+  QTest::newRow("256") << 256 << 1 << 0;
+  QTest::newRow("257") << 257 << 1 << 1;
+  QTest::newRow("1000") << 1000 << 3 << 232;
+  QTest::newRow("largest accepted") << 99999 << 390 << 159;
+}
+
+void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
+  QFETCH(int, length);
+  QFETCH(int, chunks);
+  QFETCH(int, tail);
+  MmsRig rig;
+  rig.State().pictureUploaded = true;  // an earlier picture still counts
+
+  rig.Upload(length);
+
+  const LinkState& s = rig.State();
+  QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
+  QCOMPARE(rig.panel.appends,
+           (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
+                              Echo(MmsRig::kStartCommand)}));
+  QCOMPARE(rig.port.writes, QList<QByteArray>{MmsRig::kStartCommand});
+  QVERIFY(s.uploadStartPending);
+  QVERIFY(s.pictureUploaded);
+  QCOMPARE(s.pictureLength, length);
+  QCOMPARE(s.chunkSize, 256);
+  QCOMPARE(s.chunkCount, chunks);
+  QCOMPARE(s.tailLength, tail);
+  QVERIFY(s.chunkBuffer.isEmpty());
+  QVERIFY(s.pictureFile && s.pictureFile->isOpen());
+  QCOMPARE(s.pictureFile->pos(), 0);
+}
+
+void UploadStartTest::pictureOf100KIsRefusedAfterItsLength_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<bool>("pendingBefore");
+  QTest::newRow("100000, nothing pending") << 100000 << false;
+  QTest::newRow("100000, earlier start pending") << 100000 << true;
+  QTest::newRow("250000") << 250000 << false;
+}
+
+void UploadStartTest::pictureOf100KIsRefusedAfterItsLength() {
+  QFETCH(int, length);
+  QFETCH(bool, pendingBefore);
+  MmsRig rig;
+  rig.State().uploadStartPending = pendingBefore;
+
+  const QString path = rig.Upload(length);
+
+  const LinkState& s = rig.State();
+  QCOMPARE(rig.panel.appends,
+           (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
+                              Gbk("\r\n图片大小超过最大发送字节100K！\r\n")}));
+  QVERIFY(rig.port.writes.isEmpty());
+  QCOMPARE(s.uploadStartPending, pendingBefore);
+  QVERIFY(s.pictureFile);
+  QVERIFY(!s.pictureFile->isOpen());
+  QVERIFY(!ProcessHoldsOpen(path));
+  QCOMPARE(s.pictureLength, length);
+  QCOMPARE(s.chunkCount, length / 256);
+  QCOMPARE(s.tailLength, length % 256);
+}
+
+void UploadStartTest::unopenablePictureStopsSilently_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("missing file") << "missing";
+  QTest::newRow("empty path") << "empty";
+  QTest::newRow("a folder") << "folder";
+  QTest::newRow("read-only file") << "readonly";
+}
+
+void UploadStartTest::unopenablePictureStopsSilently() {
+  QFETCH(QString, kind);
+  MmsRig rig;
+  QString path;
+  if (kind == "missing") {
+    path = rig.dir.filePath("gone.jpg");
+  } else if (kind == "folder") {
+    path = rig.dir.filePath("folder.jpg");
+    QVERIFY(QDir(rig.dir.path()).mkdir("folder.jpg"));
+  } else if (kind == "readonly") {
+    if (geteuid() == 0) QSKIP("root opens read-only files for writing");
+    path = rig.WriteFile("locked.jpg", PictureBytes(300));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+  }
+  LinkState& s = rig.State();
+  s.uploadStartPending = true;  // an earlier start still awaits its OK
+  s.pictureLength = 77;
+  s.chunkCount = 5;
+  s.tailLength = 9;
+  s.chunkBuffer = "left over";
+
+  rig.chooser.next = path;
+  rig.upload.BeginPictureUpload();
+
+  QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
+  QVERIFY(rig.panel.appends.isEmpty());
+  QVERIFY(rig.port.writes.isEmpty());
+  QVERIFY(!s.pictureFile);
+  QVERIFY(s.uploadStartPending);
+  QCOMPARE(s.pictureLength, 0);
+  QCOMPARE(s.chunkCount, 0);
+  QCOMPARE(s.tailLength, 0);
+  QVERIFY(s.chunkBuffer.isEmpty());
+  if (kind == "missing") QVERIFY2(!QFile::exists(path), "the upload must not create the picture");
+}
+
+void UploadStartTest::cancelChangesNothing() {
+  MmsRig rig;
+  const QString earlier = rig.Upload(1000);
+  rig.panel.appends.clear();
+  rig.panel.statuses.clear();
+  rig.port.writes.clear();
+  rig.State().chunkBuffer = "kept";
+
+  rig.chooser.next.reset();
+  rig.upload.BeginPictureUpload();
+
+  const LinkState& s = rig.State();
+  QCOMPARE(rig.chooser.calls, 2);
+  QVERIFY(rig.panel.statuses.isEmpty());
+  QVERIFY(rig.panel.appends.isEmpty());
+  QVERIFY(rig.port.writes.isEmpty());
+  QVERIFY(s.uploadStartPending);
+  QCOMPARE(s.pictureLength, 1000);
+  QCOMPARE(s.chunkCount, 3);
+  QCOMPARE(s.tailLength, 232);
+  QCOMPARE(s.chunkBuffer, QByteArray("kept"));
+  QVERIFY(s.pictureFile && s.pictureFile->isOpen());
+  QVERIFY(ProcessHoldsOpen(earlier));
+}
+
+void UploadStartTest::newUploadClosesTheEarlierFile_data() {
+  QTest::addColumn<bool>("secondExists");
+  QTest::newRow("second picture opens") << true;
+  QTest::newRow("second picture missing") << false;
+}
+
+void UploadStartTest::newUploadClosesTheEarlierFile() {
+  QFETCH(bool, secondExists);
+  MmsRig rig;
+  const QString first = rig.Upload(1000, "first.jpg");
+  QVERIFY(ProcessHoldsOpen(first));
+
+  QString second = rig.dir.filePath("second.jpg");
+  if (secondExists) {
+    second = rig.Upload(300, "second.jpg");
+  } else {
+    rig.chooser.next = second;
+    rig.upload.BeginPictureUpload();
+  }
+
+  QVERIFY(!ProcessHoldsOpen(first));
+  QCOMPARE(ProcessHoldsOpen(second), secondExists);
+  QCOMPARE(rig.State().pictureLength, secondExists ? 300 : 0);
+}
+
+QTEST_GUILESS_MAIN(UploadStartTest)
+#include "test_upload_start.moc"
