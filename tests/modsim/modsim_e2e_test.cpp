@@ -1,0 +1,262 @@
+// zelmoran-modsim as the tool meets it: the real binary, a real pty, a host
+// that opens it raw at a rate like a serial program does.
+
+#include "modsim/modsim_harness.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using zel::test::PtyHost;
+using zel::test::SimProcess;
+
+namespace {
+
+const QByteArray kBanner = "\r\n+EIND: 128  ready!\r\n";
+const QByteArray kOk = "\r\nOK\r\n";
+
+// A picture with every byte value and near-misses of the end line in it.
+QByteArray SamplePicture(qsizetype size) {
+  QByteArray picture;
+  for (qsizetype i = 0; picture.size() < size; ++i) {
+    picture += char(i * 7 + i / 256);
+    if (i % 1000 == 500) picture += "AT^MMSUPEND\r";
+    if (i % 1000 == 900) picture += "\r\nAT^MMSUPEND";
+  }
+  picture.truncate(size);
+  return picture;
+}
+
+}  // namespace
+
+class ModsimE2eTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // Starts the simulator with `arguments` and opens its pty as the host.
+  bool Connect(SimProcess& sim, PtyHost& host, QStringList arguments, int rate = 9600) {
+    return sim.Start(arguments) && host.Open(sim.DevicePath(), rate) && !sim.WaitForEvent("open").isEmpty();
+  }
+  // Sends `command` with CR LF; what the module answered to it.
+  QByteArray Ask(SimProcess& sim, PtyHost& host, const QByteArray& command) {
+    if (!host.Write(command + "\r\n") || sim.WaitForEvent("cmd " + command).isEmpty()) return "<no event>";
+    return host.Drain();
+  }
+  bool EchoOff(SimProcess& sim, PtyHost& host) { return Ask(sim, host, "ATE0") == "ATE0\r\n" + kOk; }
+  bool Upload(SimProcess& sim, PtyHost& host, const QByteArray& picture) {
+    if (Ask(sim, host, "AT^MMSUPSTART") != kOk) return false;
+    for (qsizetype at = 0; at < picture.size(); at += 256) {
+      if (!host.Write(QByteArrayView(picture).sliced(at, std::min<qsizetype>(256, picture.size() - at)))) return false;
+    }
+    return host.Write("AT^MMSUPEND\r\n") &&
+           sim.WaitForEvent("picture", 10000) == "picture " + QByteArray::number(picture.size()) &&
+           host.Drain() == "\r\nPICTURE UPLOAD OK\r\n";
+  }
+
+ private slots:
+  void bannerWhenHostOpens_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("onDemand");
+    QTest::addColumn<bool>("expectBanner");
+    QTest::addColumn<int>("noise");
+    QTest::newRow("on open") << QStringList{} << false << true << 0;
+    QTest::newRow("on open, then noise") << QStringList{"--noise", "7"} << false << true << 7;
+    QTest::newRow("suppressed") << QStringList{"--no-banner"} << false << false << 0;
+    QTest::newRow("on demand") << QStringList{"--no-banner"} << true << true << 0;
+  }
+  void bannerWhenHostOpens() {
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, onDemand);
+    QFETCH(bool, expectBanner);
+    QFETCH(int, noise);
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, arguments));
+    if (onDemand) sim.Command("banner");
+    if (expectBanner) {
+      QVERIFY(!sim.WaitForEvent("banner").isEmpty());
+      const QByteArray got = host.Drain();
+      QCOMPARE(got.left(kBanner.size()), kBanner);
+      QCOMPARE(got.size(), kBanner.size() + noise);
+    } else {
+      QTest::qWait(300);  // three times the banner's delay
+      QCOMPARE(Ask(sim, host, "AT"), "AT\r\n" + kOk);
+    }
+  }
+
+  // A banner sent into a cooked line would be mangled and then discarded by
+  // the host's flush; it must wait until the host has made the line raw.
+  void bannerWaitsForRawLine() {
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(sim.Start({}));
+    QVERIFY(host.Open(sim.DevicePath(), 9600, false));
+    QVERIFY(!sim.WaitForEvent("open").isEmpty());
+    QVERIFY(sim.WaitForEvent("banner", 400).isEmpty());
+    QVERIFY(host.SetRate(9600));
+    QVERIFY(!sim.WaitForEvent("banner").isEmpty());
+    QCOMPARE(host.Drain(), kBanner);
+  }
+
+  void echoUntilEchoOff() {
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner"}));
+    QCOMPARE(Ask(sim, host, "AT+CSQ"), "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n" + kOk);
+    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
+    QCOMPARE(Ask(sim, host, "ATE0"), kOk);
+    QCOMPARE(Ask(sim, host, "AT+CSQ"), "\r\n+CSQ: 23,99\r\n" + kOk);
+  }
+
+  void answers_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<QByteArray>("answer");
+    const QByteArray error = "\r\nERROR\r\n";
+    QTest::newRow("SIM present") << QStringList{} << QByteArray("AT+ESIMS?") << "\r\n+ESIMS: 1\r\n" + kOk;
+    QTest::newRow("no SIM") << QStringList{"--no-sim"} << QByteArray("AT+ESIMS?") << "\r\n+ESIMS: 0\r\n" + kOk;
+    QTest::newRow("registered") << QStringList{} << QByteArray("AT+COPS?")
+                                << "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n" + kOk;
+    QTest::newRow("unregistered") << QStringList{"--unregistered"} << QByteArray("AT+COPS?")
+                                  << "\r\n+COPS: 0\r\n" + kOk;
+    QTest::newRow("signal set") << QStringList{"--csq", "5"} << QByteArray("AT+CSQ") << "\r\n+CSQ: 5,99\r\n" + kOk;
+    QTest::newRow("error on prefix") << QStringList{"--error-on", "AT+CO"} << QByteArray("AT+COPS?") << error;
+    QTest::newRow("silent on prefix") << QStringList{"--silent-on", "AT+CSQ"} << QByteArray("AT+CSQ") << QByteArray();
+    QTest::newRow("silent module") << QStringList{"--silent"} << QByteArray("ATE0") << QByteArray();
+    QTest::newRow("unknown command") << QStringList{} << QByteArray("AT+XYZ") << error;
+    QTest::newRow("rate not a number") << QStringList{} << QByteArray("AT+IPR=fast") << error;
+    QTest::newRow("MMS without picture") << QStringList{} << QByteArray("AT^MMSSEND=13800000000") << error;
+    QTest::newRow("not a command") << QStringList{} << QByteArray("HELLO") << QByteArray();
+  }
+  void answers() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, command);
+    QFETCH(QByteArray, answer);
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, arguments << "--no-banner"));
+    if (!arguments.contains("--silent")) QVERIFY(EchoOff(sim, host));
+    QCOMPARE(Ask(sim, host, command), answer);
+  }
+
+  void rateSwitchGarblesUntilHostFollows() {
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner"}));
+    QVERIFY(EchoOff(sim, host));
+    // The OK still travels at the old rate; then the module switches.
+    QVERIFY(host.Write("AT+IPR=115200\r\n"));
+    QCOMPARE(sim.WaitForEvent("rate"), QByteArray("rate 115200"));
+    QVERIFY(!sim.WaitForEvent("cmd AT+IPR=115200").isEmpty());
+    QCOMPARE(host.Drain(), kOk);
+
+    QVERIFY(host.Write("AT+CSQ\r\n"));
+    QVERIFY(!sim.WaitForEvent("ignored").isEmpty());
+    sim.Command("say \\r\\nRING\\r\\n");
+    const QByteArray garbled = sim.WaitForEvent("garbled ");
+    QVERIFY(!garbled.isEmpty());
+    const QByteArray seen = host.Drain();
+    QCOMPARE(seen.size(), garbled.mid(8).toLongLong());
+    QVERIFY(!seen.contains("RING"));
+    QVERIFY(!seen.contains("+CSQ"));
+
+    QVERIFY(host.SetRate(115200));
+    QCOMPARE(Ask(sim, host, "AT+CSQ"), "\r\n+CSQ: 23,99\r\n" + kOk);
+  }
+
+  void uploadReachesPictureOutByteForByte() {
+    QTemporaryDir dir;
+    const QString pictureFile = dir.filePath("picture.jpg");
+    const QString recordFile = dir.filePath("record.bin");
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner", "--picture-out", pictureFile, "--record", recordFile}));
+    QVERIFY(EchoOff(sim, host));
+    const QByteArray picture = SamplePicture(5000);
+    QVERIFY(Upload(sim, host, picture));
+
+    QFile written(pictureFile);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.readAll() == picture);
+    QFile record(recordFile);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QVERIFY(record.readAll() == "ATE0\r\nAT^MMSUPSTART\r\n" + picture + "AT^MMSUPEND\r\n");
+  }
+
+  void mmsOutcome_data() {
+    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<QByteArray>("finalReply");
+    QTest::newRow("ok") << "ok" << QByteArray("\r\nMMS SEND OK\r\n");
+    QTest::newRow("fail") << "fail" << QByteArray("\r\nMMS SEND FAIL\r\n");
+    QTest::newRow("none") << "none" << QByteArray();
+  }
+  void mmsOutcome() {
+    QFETCH(QString, outcome);
+    QFETCH(QByteArray, finalReply);
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner", "--mms-result", outcome}));
+    QVERIFY(EchoOff(sim, host));
+    QVERIFY(Upload(sim, host, SamplePicture(300)));
+    QVERIFY(host.Write("AT^MMSSEND=13800000000,a@b.cn;title\r\n"));
+    QCOMPARE(sim.WaitForEvent("mms "), QByteArray("mms 13800000000,a@b.cn;title"));
+    QCOMPARE(sim.WaitForEvent("mms-outcome"), "mms-outcome " + outcome.toLatin1());
+    QCOMPARE(host.Drain(), "\r\nMMS SENDING...\r\n" + finalReply);
+  }
+
+  void hangUpAfterPictureBytes() {
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner", "--hangup-after", "1000"}));
+    QVERIFY(EchoOff(sim, host));
+    QCOMPARE(Ask(sim, host, "AT^MMSUPSTART"), kOk);
+    host.Write(SamplePicture(3000));  // may fail part-way: the device is going
+    QVERIFY(host.WaitForHangUp(3000));
+    char byte;
+    QVERIFY(::read(host.Fd(), &byte, 1) <= 0);
+    QVERIFY(!sim.WaitForEvent("hangup").isEmpty());
+    // Like an adapter plugged in again: a new device; the old one is gone.
+    const QByteArray device = sim.WaitForEvent("device ");
+    QVERIFY(!device.isEmpty());
+    QVERIFY(device.mid(7) != sim.DevicePath());
+    QVERIFY(!QFile::exists(QString::fromLocal8Bit(sim.DevicePath())));
+  }
+
+  // A host that closes and opens again at once gets a fresh session, banner
+  // and echo included, even though the device never looked unheld.
+  void quickReopenStartsFreshSession() {
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {}));
+    QVERIFY(!sim.WaitForEvent("banner").isEmpty());
+    QCOMPARE(host.Drain(), kBanner);
+    QVERIFY(EchoOff(sim, host));
+    for (int round = 0; round < 3; ++round) {
+      host.Close();
+      QVERIFY(host.Open(sim.DevicePath(), 9600));
+      QVERIFY(!sim.WaitForEvent("close").isEmpty());
+      QVERIFY(!sim.WaitForEvent("open").isEmpty());
+      QVERIFY(!sim.WaitForEvent("banner").isEmpty());
+      QCOMPARE(host.Drain(), kBanner);
+      QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
+    }
+  }
+
+  void pacedReadingTakesLineTime() {
+    SimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner", "--paced"}));
+    QVERIFY(EchoOff(sim, host));
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(Upload(sim, host, SamplePicture(1280)));
+    // 1293 bytes at 960 a second, less the 256 a line may hold in hand.
+    QVERIFY2(timer.elapsed() >= 1000, qPrintable(QString::number(timer.elapsed())));
+  }
+};
+
+QTEST_GUILESS_MAIN(ModsimE2eTest)
+#include "modsim_e2e_test.moc"

@@ -1,0 +1,194 @@
+#include "tools/modsim/module_session.h"
+
+#include "link/wire.h"
+#include "tools/modsim/event_log.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace zel::modsim {
+namespace {
+
+constexpr qsizetype kMaxCommand = 4096;       // longer lines are refused with ERROR
+constexpr qsizetype kPictureStore = 1 << 20;  // the module's room for one picture
+constexpr qint64 kMaxRate = 4000000;
+
+// The rate after the '=' of a rate command; 0 when it is not a plain number.
+qint64 RequestedRate(const QByteArray& line) {
+  const QByteArray digits = line.mid(line.indexOf('=') + 1);
+  if (digits.isEmpty() || digits.size() > 7) return 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+  }
+  const qint64 rate = digits.toLongLong();
+  return rate <= kMaxRate ? rate : 0;
+}
+
+}  // namespace
+
+ModuleSession::ModuleSession(const SimOptions& options, ModuleLine& line)
+    : options_(options), line_(line), table_(BuildReplyTable(options)), uploadEnd_(UploadEndLine()) {}
+
+void ModuleSession::Start() {
+  mode_ = Mode::Command;
+  echo_ = true;
+  command_.clear();
+  commandTooLong_ = false;
+  afterCr_ = false;
+  picture_.clear();
+  pictureBytes_ = 0;
+  pictureTooBig_ = false;
+  mmsDueUs_ = -1;
+  stopped_ = false;
+}
+
+void ModuleSession::Stop() {
+  Start();
+  stopped_ = true;
+}
+
+void ModuleSession::Receive(QByteArrayView bytes, qint64 nowUs) {
+  qsizetype i = 0;
+  while (i < bytes.size() && !stopped_) {
+    if (mode_ == Mode::Picture) {
+      // The LF after the upload-start command's CR is not picture data.
+      if (std::exchange(afterCr_, false) && bytes[i] == '\n') {
+        ++i;
+        continue;
+      }
+      i += ReceivePicture(bytes.sliced(i));
+    } else {
+      ReceiveCommandByte(bytes[i++], nowUs);
+    }
+  }
+}
+
+void ModuleSession::ReceiveCommandByte(char c, qint64 nowUs) {
+  // A module acts on the CR; the LF that hosts send after it is not a command.
+  if (c == '\n' && afterCr_) {
+    afterCr_ = false;
+    return;
+  }
+  afterCr_ = c == '\r';
+  if (c != '\r') {
+    if (command_.size() < kMaxCommand) command_ += c;
+    else commandTooLong_ = true;
+    return;
+  }
+  const QByteArray line = std::exchange(command_, {});
+  const bool tooLong = std::exchange(commandTooLong_, false);
+  if (line.isEmpty()) return;
+  if (!options_.silent) {
+    if (echo_) line_.Transmit(line + wire::kLineEnd.toByteArray());
+    if (tooLong) line_.Transmit(wire::kError);
+    else RunCommand(line, nowUs);
+  }
+  // After the answer, so a watcher that sees the event finds the answer sent.
+  line_.Event("cmd " + Printable(line));
+}
+
+void ModuleSession::RunCommand(const QByteArray& line, qint64 nowUs) {
+  const ReplyRow* row = FindReplyRow(table_, line);
+  if (!row || row->action == SessionAction::Swallow) return;
+  if (!Accept(row->action, line)) {
+    line_.Transmit(wire::kError);
+    return;
+  }
+  // The reply goes out before the action takes effect: the OK to a rate
+  // switch still travels at the old rate.
+  line_.Transmit(row->reply);
+  switch (row->action) {
+    case SessionAction::EchoOff: echo_ = false; break;
+    case SessionAction::EchoOn: echo_ = true; break;
+    case SessionAction::SetRate: line_.SetModuleRate(int(RequestedRate(line))); break;
+    case SessionAction::StartUpload:
+      mode_ = Mode::Picture;
+      picture_.clear();
+      pictureBytes_ = 0;
+      pictureTooBig_ = false;
+      line_.Event("upload-start");
+      break;
+    case SessionAction::SendMms:
+      mmsDueUs_ = nowUs + qint64(options_.mmsDelayMs) * 1000;
+      line_.Event("mms " + Printable(line.mid(line.indexOf('=') + 1)));
+      break;
+    case SessionAction::None:
+    case SessionAction::Swallow: break;
+  }
+}
+
+bool ModuleSession::Accept(SessionAction action, const QByteArray& line) const {
+  switch (action) {
+    case SessionAction::SetRate: return RequestedRate(line) > 0;
+    // Nothing to send without a picture, and one MMS at a time.
+    case SessionAction::SendMms: return hasPicture_ && mmsDueUs_ < 0;
+    default: return true;
+  }
+}
+
+qsizetype ModuleSession::ReceivePicture(QByteArrayView bytes) {
+  // picture_ may have lost its front to the store limit: `dropped` bytes of
+  // the upload come before picture_[0].
+  const qsizetype before = picture_.size();
+  const qint64 dropped = pictureBytes_ - before;
+  picture_ += bytes;
+  // The picture ends at the first end line, even one split across reads.
+  const qsizetype end = picture_.indexOf(uploadEnd_, std::max<qsizetype>(0, before - (uploadEnd_.size() - 1)));
+  const qint64 received = end < 0 ? pictureBytes_ + bytes.size() : dropped + end;
+
+  if (options_.hangupAfter >= 0 && received >= options_.hangupAfter) {
+    stopped_ = true;
+    line_.HangUp();
+    return bytes.size();
+  }
+  if (end < 0) {
+    pictureBytes_ = received;
+    if (picture_.size() > kPictureStore) {
+      pictureTooBig_ = true;
+      picture_ = picture_.right(uploadEnd_.size() - 1);
+    }
+    return bytes.size();
+  }
+  picture_.truncate(end);
+  FinishPicture(received);
+  return end + uploadEnd_.size() - before;
+}
+
+void ModuleSession::FinishPicture(qint64 size) {
+  mode_ = Mode::Command;
+  afterCr_ = false;
+  if (echo_) line_.Transmit(uploadEnd_);
+  // An empty picture, or one larger than the store, is not kept.
+  const bool kept = !pictureTooBig_ && size > 0;
+  if (kept) {
+    hasPicture_ = true;
+    SavePicture();
+  }
+  line_.Transmit(kept ? wire::kPictureUploadOk : wire::kPictureDataError);
+  line_.Event("cmd " + Printable(uploadEnd_.chopped(wire::kLineEnd.size())));
+  line_.Event((kept ? "picture " : "picture-error ") + QByteArray::number(size));
+  picture_.clear();
+  pictureBytes_ = 0;
+  pictureTooBig_ = false;
+}
+
+void ModuleSession::SavePicture() const {
+  if (options_.pictureOut.isEmpty()) return;
+  QFile out(options_.pictureOut);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(picture_) != picture_.size()) {
+    std::fprintf(stderr, "zelmoran-modsim: cannot write %s\n", qPrintable(options_.pictureOut));
+  }
+}
+
+void ModuleSession::OnTime(qint64 nowUs) {
+  if (mmsDueUs_ < 0 || nowUs < mmsDueUs_) return;
+  mmsDueUs_ = -1;
+  const QByteArray outcome = MmsOutcomeReply(options_.mmsOutcome);
+  if (!outcome.isEmpty()) line_.Transmit(outcome);
+  static const char* const kNames[] = {"ok", "fail", "none"};
+  line_.Event(QByteArray("mms-outcome ") + kNames[int(options_.mmsOutcome)]);
+}
+
+}  // namespace zel::modsim

@@ -1,0 +1,59 @@
+#pragma once
+// One host session of the module: command lines with echo, the picture
+// upload, the rate switch and the MMS send. It sees only bytes that reached
+// it at the right rate; the simulator deals with the pty and the clock.
+
+#include "tools/modsim/module_line.h"
+#include "tools/modsim/reply_table.h"
+#include "tools/modsim/sim_options.h"
+
+#include <QByteArray>
+
+namespace zel::modsim {
+
+class ModuleSession {
+ public:
+  ModuleSession(const SimOptions& options, ModuleLine& line);
+
+  // A host has opened the port: echo on, nothing half-received.
+  void Start();
+  // The host is gone: anything pending is dropped.
+  void Stop();
+
+  void Receive(QByteArrayView bytes, qint64 nowUs);
+  // When OnTime wants to run next; -1 when nothing is pending.
+  qint64 NextDeadlineUs() const { return mmsDueUs_; }
+  void OnTime(qint64 nowUs);
+
+ private:
+  enum class Mode { Command, Picture };
+
+  void ReceiveCommandByte(char c, qint64 nowUs);
+  // Returns how many of `bytes` belonged to the picture (its end line included).
+  qsizetype ReceivePicture(QByteArrayView bytes);
+  void RunCommand(const QByteArray& line, qint64 nowUs);
+  bool Accept(SessionAction action, const QByteArray& line) const;
+  void FinishPicture(qint64 size);
+  void SavePicture() const;
+
+  const SimOptions& options_;
+  ModuleLine& line_;
+  const ReplyTable table_;
+  const QByteArray uploadEnd_;
+
+  Mode mode_ = Mode::Command;
+  bool echo_ = true;
+  QByteArray command_;
+  bool commandTooLong_ = false;
+  bool afterCr_ = false;
+
+  QByteArray picture_;          // the upload so far (its tail only, once too big)
+  qint64 pictureBytes_ = 0;     // bytes of the upload so far, end line excluded once seen
+  bool pictureTooBig_ = false;
+  bool hasPicture_ = false;     // a picture has been stored and can be sent
+
+  qint64 mmsDueUs_ = -1;
+  bool stopped_ = false;        // HangUp was asked for: ignore the rest
+};
+
+}  // namespace zel::modsim

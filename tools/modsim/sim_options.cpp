@@ -1,0 +1,144 @@
+#include "tools/modsim/sim_options.h"
+
+#include <functional>
+
+namespace zel::modsim {
+namespace {
+
+bool ToInt(const QString& text, qint64 min, qint64 max, qint64* out) {
+  bool ok = false;
+  const qint64 v = text.toLongLong(&ok);
+  if (!ok || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+struct OptionSpec {
+  const char* name;
+  const char* valueName;  // nullptr: a plain switch
+  const char* help;
+  std::function<bool(SimOptions&, const QString&)> apply;
+};
+
+bool SetInt(int* field, const QString& v, qint64 min, qint64 max) {
+  qint64 n = 0;
+  if (!ToInt(v, min, max, &n)) return false;
+  *field = int(n);
+  return true;
+}
+
+const QList<OptionSpec>& Specs() {
+  static const QList<OptionSpec> specs = {
+      {"--exit-on-hangup", nullptr, "exit when the host closes the port (default: serve the next open)",
+       [](SimOptions& o, const QString&) { o.exitOnHangup = true; return true; }},
+      {"--no-banner", nullptr, "send no start-up banner when the host opens the port",
+       [](SimOptions& o, const QString&) { o.banner = false; return true; }},
+      {"--banner-delay", "MS", "wait this long after the host made the line raw (default 100)",
+       [](SimOptions& o, const QString& v) { return SetInt(&o.bannerDelayMs, v, 0, 600000); }},
+      {"--no-sim", nullptr, "report no SIM card (+ESIMS: 0)",
+       [](SimOptions& o, const QString&) { o.simPresent = false; return true; }},
+      {"--unregistered", nullptr, "report no network (+COPS: 0, without an operator name)",
+       [](SimOptions& o, const QString&) { o.registered = false; return true; }},
+      {"--csq", "N", "signal figure in the +CSQ answer (default 23)",
+       [](SimOptions& o, const QString& v) { return SetInt(&o.signal, v, 0, 999); }},
+      {"--rate", "BPS", "the module's line rate at start (default 9600)",
+       [](SimOptions& o, const QString& v) { return SetInt(&o.rate, v, 1, 4000000); }},
+      {"--picture-out", "FILE", "write every received picture to FILE",
+       [](SimOptions& o, const QString& v) { o.pictureOut = v; return !v.isEmpty(); }},
+      {"--record", "FILE", "append every byte received from the host to FILE",
+       [](SimOptions& o, const QString& v) { o.record = v; return !v.isEmpty(); }},
+      {"--mms-result", "ok|fail|none", "outcome of an MMS send (default ok)",
+       [](SimOptions& o, const QString& v) {
+         if (v == QLatin1String("ok")) o.mmsOutcome = MmsOutcome::Ok;
+         else if (v == QLatin1String("fail")) o.mmsOutcome = MmsOutcome::Fail;
+         else if (v == QLatin1String("none")) o.mmsOutcome = MmsOutcome::None;
+         else return false;
+         return true;
+       }},
+      {"--mms-delay", "MS", "pause between MMS SENDING... and the outcome (default 200)",
+       [](SimOptions& o, const QString& v) { return SetInt(&o.mmsDelayMs, v, 0, 600000); }},
+      {"--error-on", "PREFIX", "answer ERROR to commands starting with PREFIX (repeatable)",
+       [](SimOptions& o, const QString& v) {
+         o.errorOn.append(v.toLocal8Bit());
+         return !v.isEmpty();
+       }},
+      {"--silent-on", "PREFIX", "ignore commands starting with PREFIX, no reply (repeatable)",
+       [](SimOptions& o, const QString& v) {
+         o.silentOn.append(v.toLocal8Bit());
+         return !v.isEmpty();
+       }},
+      {"--silent", nullptr, "never answer anything (no banner, echo or reply)",
+       [](SimOptions& o, const QString&) { o.silent = true; return true; }},
+      {"--noise", "N", "send N junk bytes after each banner",
+       [](SimOptions& o, const QString& v) { return SetInt(&o.noise, v, 0, 1 << 20); }},
+      {"--hangup-after", "N", "drop the line after N bytes of a picture",
+       [](SimOptions& o, const QString& v) { return ToInt(v, 0, qint64(1) << 40, &o.hangupAfter); }},
+      {"--paced", nullptr, "read no faster than the host's line rate (10 bits a byte)",
+       [](SimOptions& o, const QString&) { o.paced = true; return true; }},
+  };
+  return specs;
+}
+
+}  // namespace
+
+ParsedOptions ParseSimOptions(const QStringList& arguments) {
+  ParsedOptions result;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    QString name = arguments[i];
+    QString value;
+    bool inlineValue = false;
+    if (name == QLatin1String("--help") || name == QLatin1String("-h")) {
+      result.help = true;
+      return result;
+    }
+    if (const qsizetype eq = name.indexOf(QLatin1Char('=')); name.startsWith(QLatin1String("--")) && eq > 0) {
+      value = name.mid(eq + 1);
+      name = name.left(eq);
+      inlineValue = true;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : Specs()) {
+      if (name == QLatin1String(s.name)) spec = &s;
+    }
+    if (!spec) {
+      result.error = QStringLiteral("unknown option %1").arg(arguments[i]);
+      return result;
+    }
+    if (spec->valueName && !inlineValue) {
+      if (i + 1 >= arguments.size()) {
+        result.error = QStringLiteral("%1 needs %2").arg(name, QLatin1String(spec->valueName));
+        return result;
+      }
+      value = arguments[++i];
+    } else if (!spec->valueName && inlineValue) {
+      result.error = QStringLiteral("%1 takes no value").arg(name);
+      return result;
+    }
+    if (!spec->apply(result.options, value)) {
+      result.error = QStringLiteral("bad value for %1: %2").arg(name, value);
+      return result;
+    }
+  }
+  return result;
+}
+
+QString SimUsage() {
+  QString text = QStringLiteral(
+      "usage: zelmoran-modsim [options]\n"
+      "Plays an MMS module on a pseudo-terminal. The first line of output is the\n"
+      "device path; every later line is one event, printed once what the module\n"
+      "sent for it has been written: open, close, banner, noise N, cmd LINE,\n"
+      "rate N, upload-start, picture N, picture-error N, mms ARGS,\n"
+      "mms-outcome ok|fail|none, ignored N (bytes at the wrong rate), garbled N,\n"
+      "say N, hangup, device PATH (the new device after a hang-up).\n"
+      "Standard input takes one command a line: banner, say TEXT (\\r \\n \\t \\\\ \\xHH),\n"
+      "noise N, hangup, quit. Its end is ignored.\n\n");
+  for (const auto& s : Specs()) {
+    QString left = QLatin1String(s.name);
+    if (s.valueName) left += QLatin1Char(' ') + QLatin1String(s.valueName);
+    text += QStringLiteral("  %1 %2\n").arg(left, -26).arg(QLatin1String(s.help));
+  }
+  return text;
+}
+
+}  // namespace zel::modsim

@@ -1,0 +1,43 @@
+#pragma once
+// The switches of the simulated module: what it answers and which faults it plays.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zel::modsim {
+
+enum class MmsOutcome { Ok, Fail, None };
+
+struct SimOptions {
+  bool exitOnHangup = false;   // end when the host closes the port (or the module hangs up)
+  bool banner = true;          // "+EIND: 128  ready!" each time the host opens the port
+  int bannerDelayMs = 100;     // after the host has made the line raw
+  bool simPresent = true;
+  bool registered = true;
+  int signal = 23;             // the figure in "+CSQ: <n>,99"
+  int rate = 9600;             // the module's own rate at start
+  QString pictureOut;          // where each received picture is written, if set
+  QString record;              // every byte from the host is appended here, if set
+  MmsOutcome mmsOutcome = MmsOutcome::Ok;
+  int mmsDelayMs = 200;        // between "MMS SENDING..." and the outcome
+  QList<QByteArray> errorOn;   // command prefixes answered with ERROR
+  QList<QByteArray> silentOn;  // command prefixes swallowed without a reply
+  bool silent = false;         // a dead module: it never answers anything
+  int noise = 0;               // junk bytes sent right after the banner
+  qint64 hangupAfter = -1;     // picture bytes after which the module drops the line
+  bool paced = false;          // read no faster than the host's line rate
+};
+
+struct ParsedOptions {
+  SimOptions options;
+  QString error;       // empty when the arguments were understood
+  bool help = false;
+};
+
+// `arguments` without the program name.
+ParsedOptions ParseSimOptions(const QStringList& arguments);
+QString SimUsage();
+
+}  // namespace zel::modsim

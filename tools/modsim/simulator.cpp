@@ -1,0 +1,329 @@
+#include "tools/modsim/simulator.h"
+
+#include "link/wire.h"
+#include "tools/modsim/event_log.h"
+#include "tools/modsim/line_rate.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace zel::modsim {
+namespace {
+
+constexpr qint64 kRawLineCheckUs = 20'000;     // while waiting for the host to make the line raw
+constexpr qint64 kRawLineGiveUpUs = 1'000'000; // a host that never does still gets its banner
+constexpr qint64 kHostCheckUs = 1'000'000;     // re-check for a host in case an open notice was missed
+constexpr qint64 kHostCheckNoWatchUs = 50'000; // ... and when the system gives no open notices
+constexpr qsizetype kMaxOutput = 1 << 20;      // a host that never reads loses what is beyond
+constexpr qsizetype kMaxDrain = 1 << 20;       // what is still read once the host has gone
+
+qint64 NowUs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return qint64(ts.tv_sec) * 1'000'000 + ts.tv_nsec / 1000;
+}
+
+}  // namespace
+
+Simulator::Simulator(const SimOptions& options)
+    : options_(options), session_(options, *this), moduleRate_(options.rate) {}
+
+Simulator::~Simulator() {
+  if (recordFd_ >= 0) ::close(recordFd_);
+}
+
+int Simulator::Run() {
+  if (!options_.record.isEmpty()) {
+    recordFd_ = ::open(qPrintable(options_.record), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (recordFd_ < 0) {
+      std::fprintf(stderr, "zelmoran-modsim: cannot open %s: %s\n", qPrintable(options_.record), strerror(errno));
+      return 1;
+    }
+  }
+  QString error;
+  if (!device_.Create(&error)) {
+    std::fprintf(stderr, "zelmoran-modsim: %s\n", qPrintable(error));
+    return 1;
+  }
+  PrintDevicePath(device_.SlavePath());
+  while (!quit_) PollOnce();
+  return exitCode_;
+}
+
+void Simulator::Event(QByteArrayView line) { PrintEvent(line); }
+
+int Simulator::PollTimeoutMs(qint64 nowUs) const {
+  qint64 due = LLONG_MAX;
+  if (bannerPhase_ != BannerPhase::Idle) due = std::min(due, bannerDueUs_);
+  if (session_.NextDeadlineUs() >= 0) due = std::min(due, session_.NextDeadlineUs());
+  if (attached_ && readBlockedUntilUs_ >= 0) due = std::min(due, readBlockedUntilUs_);
+  if (!attached_) due = std::min(due, nowUs + (device_.OpenWatchFd() >= 0 ? kHostCheckUs : kHostCheckNoWatchUs));
+  if (due == LLONG_MAX) return -1;
+  // Round up: waking a hair early would only mean another pass.
+  return int(std::clamp<qint64>((due - nowUs + 999) / 1000, 0, INT_MAX));
+}
+
+void Simulator::PollOnce() {
+  qint64 now = NowUs();
+  pollfd fds[3];
+  int count = 0;
+  int stdinIndex = -1;
+  int watchIndex = -1;
+  int masterIndex = -1;
+  if (control_.IsOpen()) {
+    stdinIndex = count;
+    fds[count++] = {STDIN_FILENO, POLLIN, 0};
+  }
+  if (device_.OpenWatchFd() >= 0) {
+    watchIndex = count;
+    fds[count++] = {device_.OpenWatchFd(), POLLIN, 0};
+  }
+  // While nobody holds the slave the master reports POLLHUP without pause,
+  // so it is watched only while a host is there.
+  if (attached_) {
+    short events = 0;
+    if (readBlockedUntilUs_ < 0 || readBlockedUntilUs_ <= now) events |= POLLIN;
+    if (!output_.isEmpty()) events |= POLLOUT;
+    masterIndex = count;
+    fds[count++] = {device_.MasterFd(), events, 0};
+  }
+
+  if (::poll(fds, nfds_t(count), PollTimeoutMs(now)) < 0 && errno != EINTR) {
+    std::fprintf(stderr, "zelmoran-modsim: poll: %s\n", strerror(errno));
+    quit_ = true;
+    exitCode_ = 1;
+    return;
+  }
+  now = NowUs();
+
+  if (stdinIndex >= 0 && fds[stdinIndex].revents) {
+    for (const ControlCommand& command : control_.Read()) RunControl(command);
+  }
+  if (watchIndex >= 0 && fds[watchIndex].revents && device_.IsCreated()) FollowHolders(now);
+
+  if (attached_ && masterIndex >= 0) {
+    const short revents = fds[masterIndex].revents;
+    if (revents & POLLOUT) FlushOutput();
+    if ((revents & POLLIN) || (readBlockedUntilUs_ >= 0 && now >= readBlockedUntilUs_)) ReadFromHost(now, false);
+    if ((revents & (POLLHUP | POLLERR)) && attached_ && !device_.HostAttached()) EndSession(now);
+  }
+  // The open notices are a hint; the master's hang-up state is the truth.
+  if (!attached_ && device_.HostAttached()) {
+    holders_ = std::max(holders_, 1);
+    OnHostOpened(now);
+  }
+
+  if (attached_) ServeBanner(now);
+  session_.OnTime(now);
+  if (hangUpRequested_) DropLine();
+}
+
+// A host that closes and opens again within one wake-up leaves the master
+// attached throughout, so only the sequence of opens and closes shows that a
+// new session began.
+void Simulator::FollowHolders(qint64 nowUs) {
+  for (const PtyDevice::HolderChange change : device_.ReadHolderChanges()) {
+    if (change == PtyDevice::HolderChange::Opened) {
+      if (holders_++ == 0 && !attached_) OnHostOpened(nowUs);
+    } else if (holders_ > 0 && --holders_ == 0 && attached_) {
+      EndSession(nowUs);
+    }
+  }
+}
+
+void Simulator::EndSession(qint64 nowUs) {
+  // What the leaving host wrote last still counts, unless a new host is
+  // already there: then unread bytes may be its own.
+  if (!device_.HostAttached()) {
+    ReadFromHost(nowUs, true);
+    holders_ = 0;
+  }
+  if (attached_) OnHostClosed();
+}
+
+void Simulator::OnHostOpened(qint64 nowUs) {
+  attached_ = true;
+  output_.clear();
+  readBlockedUntilUs_ = -1;
+  pacer_.Reset(nowUs);
+  Event("open");
+  session_.Start();
+  // The host makes the line raw and discards pending input right after its
+  // open; a banner sent before that is lost or mangled by the cooked line.
+  if (options_.banner && !options_.silent) {
+    bannerPhase_ = BannerPhase::AwaitRawLine;
+    bannerDueUs_ = nowUs;
+    bannerGiveUpUs_ = nowUs + kRawLineGiveUpUs;
+  }
+}
+
+void Simulator::OnHostClosed() {
+  attached_ = false;
+  bannerPhase_ = BannerPhase::Idle;
+  output_.clear();
+  readBlockedUntilUs_ = -1;
+  session_.Stop();
+  // The line settings stay as the host left them, as a serial port's do (a
+  // host that opens again at once may already have set its own), and so
+  // does what it left unread: hosts discard pending input when they open.
+  Event("close");
+  if (options_.exitOnHangup) quit_ = true;
+}
+
+void Simulator::ServeBanner(qint64 nowUs) {
+  if (bannerPhase_ == BannerPhase::AwaitRawLine && nowUs >= bannerDueUs_) {
+    if (device_.HostLineIsRaw() || nowUs >= bannerGiveUpUs_) {
+      bannerPhase_ = BannerPhase::Delay;
+      bannerDueUs_ = nowUs + qint64(options_.bannerDelayMs) * 1000;
+    } else {
+      bannerDueUs_ = nowUs + kRawLineCheckUs;
+    }
+  }
+  if (bannerPhase_ == BannerPhase::Delay && nowUs >= bannerDueUs_) {
+    bannerPhase_ = BannerPhase::Idle;
+    SendBanner();
+  }
+}
+
+void Simulator::SendBanner() {
+  const QByteArray lineEnd = wire::kLineEnd.toByteArray();
+  Transmit(lineEnd + wire::kBanner.toByteArray() + lineEnd);
+  Event("banner");
+  if (options_.noise > 0) {
+    Transmit(junk_.Next(options_.noise));
+    Event("noise " + QByteArray::number(options_.noise));
+  }
+}
+
+void Simulator::ReadFromHost(qint64 nowUs, bool drain) {
+  char buffer[4096];
+  qsizetype drained = 0;
+  while (attached_ && !hangUpRequested_) {
+    size_t want = sizeof buffer;
+    if (options_.paced && !drain) {
+      int available = 0;
+      ioctl(device_.MasterFd(), FIONREAD, &available);
+      const int hostRate = HostLineRate(device_.MasterFd());
+      const int rate = hostRate > 0 ? hostRate : moduleRate_;
+      if (available > 0) {
+        const int allowed = pacer_.Take(nowUs, rate, available);
+        if (allowed == 0) {
+          readBlockedUntilUs_ = pacer_.ReadyAtUs(nowUs, rate, available);
+          return;
+        }
+        want = size_t(allowed);
+      }
+    }
+    const ssize_t got = ::read(device_.MasterFd(), buffer, want);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {  // EAGAIN: all read; EIO: the host has gone (POLLHUP follows)
+      readBlockedUntilUs_ = -1;
+      return;
+    }
+    Deliver(QByteArrayView(buffer, got), nowUs);
+    drained += got;
+    if (drain && drained > kMaxDrain) return;
+    // Unpaced, one read a wake-up keeps standard input and timers served.
+    if (!options_.paced && !drain) return;
+  }
+}
+
+void Simulator::Deliver(QByteArrayView bytes, qint64 nowUs) {
+  if (recordFd_ >= 0) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(recordFd_, bytes.data() + done, size_t(bytes.size() - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += n;
+    }
+  }
+  // At another rate than the module's the bytes arrive as framing errors:
+  // a module makes nothing of them.
+  if (HostLineRate(device_.MasterFd()) != moduleRate_) {
+    Event("ignored " + QByteArray::number(bytes.size()));
+    return;
+  }
+  session_.Receive(bytes, nowUs);
+}
+
+void Simulator::Transmit(QByteArrayView bytes) {
+  if (!attached_ || bytes.isEmpty()) return;
+  const int hostRate = HostLineRate(device_.MasterFd());
+  const bool garbled = hostRate != moduleRate_;
+  const QByteArray out = garbled ? Garble(junk_, bytes, hostRate, moduleRate_) : bytes.toByteArray();
+  if (output_.size() + out.size() > kMaxOutput) return;
+  output_ += out;
+  FlushOutput();
+  if (garbled) Event("garbled " + QByteArray::number(out.size()));
+}
+
+void Simulator::FlushOutput() {
+  while (!output_.isEmpty() && attached_) {
+    const ssize_t n = ::write(device_.MasterFd(), output_.constData(), size_t(output_.size()));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;  // POLLOUT brings us back
+    if (n <= 0) {
+      output_.clear();
+      return;
+    }
+    output_.remove(0, n);
+  }
+}
+
+void Simulator::SetModuleRate(int bitsPerSecond) {
+  moduleRate_ = bitsPerSecond;
+  Event("rate " + QByteArray::number(bitsPerSecond));
+}
+
+void Simulator::DropLine() {
+  hangUpRequested_ = false;
+  Event("hangup");
+  session_.Stop();
+  attached_ = false;
+  bannerPhase_ = BannerPhase::Idle;
+  output_.clear();
+  readBlockedUntilUs_ = -1;
+  device_.Destroy();
+  holders_ = 0;
+  if (options_.exitOnHangup) {
+    quit_ = true;
+    return;
+  }
+  // Like an adapter plugged in again: a new device (with a new path) to serve.
+  QString error;
+  if (!device_.Create(&error)) {
+    std::fprintf(stderr, "zelmoran-modsim: %s\n", qPrintable(error));
+    quit_ = true;
+    exitCode_ = 1;
+    return;
+  }
+  Event("device " + device_.SlavePath());
+}
+
+void Simulator::RunControl(const ControlCommand& command) {
+  switch (command.kind) {
+    case ControlCommand::Kind::Banner: SendBanner(); break;
+    case ControlCommand::Kind::Say:
+      Transmit(command.text);
+      Event("say " + QByteArray::number(command.text.size()));
+      break;
+    case ControlCommand::Kind::Noise:
+      Transmit(junk_.Next(command.count));
+      Event("noise " + QByteArray::number(command.count));
+      break;
+    case ControlCommand::Kind::HangUp: DropLine(); break;
+    case ControlCommand::Kind::Quit: quit_ = true; break;
+    case ControlCommand::Kind::Invalid: break;
+  }
+}
+
+}  // namespace zel::modsim

@@ -1,0 +1,67 @@
+#pragma once
+// The simulated module's main loop: one poll() over the pty, standard input
+// and the open notices, sleeping until something happens or a timer is due.
+
+#include "tools/modsim/control_commands.h"
+#include "tools/modsim/junk_bytes.h"
+#include "tools/modsim/line_pacer.h"
+#include "tools/modsim/module_line.h"
+#include "tools/modsim/module_session.h"
+#include "tools/modsim/pty_device.h"
+#include "tools/modsim/sim_options.h"
+
+#include <QByteArray>
+
+namespace zel::modsim {
+
+class Simulator : public ModuleLine {
+ public:
+  explicit Simulator(const SimOptions& options);
+  ~Simulator() override;
+
+  // Prints the device path, then serves hosts until told to stop; the exit code.
+  int Run();
+
+  void Transmit(QByteArrayView bytes) override;
+  void SetModuleRate(int bitsPerSecond) override;
+  void HangUp() override { hangUpRequested_ = true; }
+  void Event(QByteArrayView line) override;
+
+ private:
+  enum class BannerPhase { Idle, AwaitRawLine, Delay };
+
+  void PollOnce();
+  int PollTimeoutMs(qint64 nowUs) const;
+  void FollowHolders(qint64 nowUs);
+  void EndSession(qint64 nowUs);
+  void OnHostOpened(qint64 nowUs);
+  void OnHostClosed();
+  void ReadFromHost(qint64 nowUs, bool drain);
+  void Deliver(QByteArrayView bytes, qint64 nowUs);
+  void FlushOutput();
+  void ServeBanner(qint64 nowUs);
+  void SendBanner();
+  void RunControl(const ControlCommand& command);
+  void DropLine();
+
+  const SimOptions& options_;
+  PtyDevice device_;
+  ModuleSession session_;
+  JunkBytes junk_;
+  LinePacer pacer_;
+  ControlInput control_;
+  int moduleRate_;
+  int recordFd_ = -1;
+  bool attached_ = false;  // a host holds the slave and has a session
+  int holders_ = 0;        // opens minus closes of the slave, as notified
+  bool quit_ = false;
+  int exitCode_ = 0;
+  bool hangUpRequested_ = false;
+  QByteArray output_;  // waiting for room in the pty
+  BannerPhase bannerPhase_ = BannerPhase::Idle;
+  qint64 bannerDueUs_ = -1;
+  qint64 bannerGiveUpUs_ = -1;
+  qint64 readBlockedUntilUs_ = -1;  // --paced: no reading before this
+};
+
+}  // namespace zel::modsim
