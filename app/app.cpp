@@ -1,0 +1,95 @@
+#include "app/app.h"
+
+#include "link/gbk.h"
+#include "link/texts.h"
+#include "serial/port_names.h"
+#include "serial/serial_port.h"
+#include "ui/app_icon.h"
+#include "ui/control_table.h"
+#include "ui/picture_file_dialog.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+
+namespace zel {
+
+namespace {
+
+SerialPort* CreateSerialPort(ui::MainWindow& window) {
+  const char* name = "端口_串口";
+  const ui::ControlRow* row = ui::FindControlRow(name);
+  auto* port = new SerialPort(window.ParentWidget(row->parent));
+  port->setObjectName(QString::fromUtf8(name));
+  return port;
+}
+
+}  // namespace
+
+App::App()
+    : port_(CreateSerialPort(window_)),
+      dialogue_(window_, *port_),
+      chooser_(window_.PictureDialog()),
+      upload_(dialogue_, chooser_),
+      sender_(dialogue_, upload_),
+      toggle_(dialogue_, *port_) {
+  QApplication::setWindowIcon(ui::AppIcon());
+  // Closing the window ends the event loop explicitly (OnWindowClosing). The
+  // toolkit's own quit on the last window would come as a second, posted quit
+  // that could land in a later event loop.
+  QApplication::setQuitOnLastWindowClosed(false);
+  WireControls();
+  InitMainWindow();
+}
+
+App::~App() {
+  // The window, and the port with it, is destroyed after the members that the
+  // port's handlers reach: cut those ties before anything goes.
+  port_->SetByteHandler({});
+  disconnect(port_, nullptr, this, nullptr);
+  port_->Close();
+}
+
+void App::WireControls() {
+  port_->SetByteHandler([this](uint8_t byte) { dialogue_.OnModuleByte(byte); });
+  connect(port_, &SerialPort::deviceLost, this, [this] { toggle_.OnDeviceLost(); });
+  dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
+
+  auto onClick = [this](QPushButton* button, auto handler) {
+    connect(button, &QPushButton::clicked, this, handler);
+  };
+  onClick(window_.ToggleButton(), [this] { toggle_.ToggleSerialPort(); });
+  onClick(window_.ActionButtonWidget(ActionButton::Test), [this] { dialogue_.StartConnectionTest(); });
+  onClick(window_.ActionButtonWidget(ActionButton::TempBaud), [this] { dialogue_.SwitchModuleBaudRate(); });
+  onClick(window_.ActionButtonWidget(ActionButton::Upload), [this] { upload_.BeginPictureUpload(); });
+  onClick(window_.ActionButtonWidget(ActionButton::Send), [this] { sender_.SendMms(); });
+  // 按钮_帮助 and 按钮_清空 are the window's own.
+
+  QStringList tips;
+  for (int n = 1; n <= window_.PortBox()->count(); ++n) tips << PortTooltip(n);
+  window_.SetPortToolTips(tips);
+
+  connect(&window_, &ui::MainWindow::closing, this, &App::OnWindowClosing);
+}
+
+void App::InitMainWindow() {
+  window_.setWindowTitle(gbk::Decode(texts::WindowCaption()));
+  dialogue_.InitCommandWords();
+  window_.SelectFirstEntries();
+  dialogue_.SetActionButtonsDisabled(true);
+}
+
+void App::Show() {
+  window_.CentreOnScreen();
+  window_.show();
+}
+
+void App::OnWindowClosing() {
+  dialogue_.BeginShutdown();
+  port_->Close();
+  QCoreApplication::exit(0);
+}
+
+void App::Finish() { dialogue_.ReleaseLinkState(); }
+
+}  // namespace zel

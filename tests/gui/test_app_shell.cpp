@@ -1,0 +1,190 @@
+// The shell over a real pseudo-terminal: the state after start-up, opening
+// and closing the port, a failed open and its box, and shutdown — with the
+// port open, and while a handler waits inside a nested event loop.
+
+#include "app/app.h"
+#include "gui_support.h"
+#include "link/gbk.h"
+#include "link/texts.h"
+#include "serial/serial_port.h"
+#include "ui/control_states.h"
+#include "ui/monitor_box.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using zel::gbk::Decode;
+using zel::ui::ControlState;
+
+class AppShellTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init();
+  void startsPortClosedAndWritesNothing();
+  void togglesThroughARealPseudoTerminal();
+  void failedOpenShowsTheBoxAndStaysClosed();
+  void closingWithThePortOpenReleasesItAndEndsTheLoop_data();
+  void closingWithThePortOpenReleasesItAndEndsTheLoop();
+  void closingWhileAHandlerWaitsEndsTheWait();
+
+ private:
+  void Click(zel::App& app, const char* name) {
+    QTest::mouseClick(zel::test::Control<QPushButton>(&app.Window(), name), Qt::LeftButton);
+  }
+  std::unique_ptr<zel::test::Pty> pty_;
+};
+
+void AppShellTest::init() {
+  pty_ = std::make_unique<zel::test::Pty>();
+  QVERIFY(pty_->Ok());
+  qputenv("ZELMORAN_COM1", pty_->Path().toLocal8Bit());
+}
+
+void AppShellTest::startsPortClosedAndWritesNothing() {
+  zel::App app;
+  app.Show();
+  zel::ui::MainWindow& window = app.Window();
+  QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+  QCOMPARE(window.windowTitle(), QStringLiteral("彩信模块测试工具 Zelmoran"));
+  QCOMPARE(window.PortBox()->currentIndex(), 0);
+  QCOMPARE(window.PortBox()->currentText(), QStringLiteral("COM1"));
+  QCOMPARE(window.RateBox()->currentIndex(), 0);
+  QCOMPARE(window.RateBox()->currentText(), QStringLiteral("9600"));
+  QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
+  QCOMPARE(window.ToggleButton()->text(), QStringLiteral("打开"));
+  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("通信状态显示："));
+  QVERIFY(window.MonitorBytes().isEmpty());
+  QVERIFY(window.Monitor()->toPlainText().isEmpty());
+  QCOMPARE(window.PortBox()->toolTip(), pty_->Path());
+
+  const zel::LinkState& state = app.Dialogue().State();
+  QCOMPARE(state.uploadStartCommand, QByteArray("AT^MMSUPSTART"));
+  QCOMPARE(state.uploadEndCommand, QByteArray("AT^MMSUPEND"));
+  QCOMPARE(state.mmsSendCommand, QByteArray("AT^MMSSEND"));
+  QVERIFY(state.receiveBuffer.IsEmpty());
+  QVERIFY(!state.uploadStartPending && !state.pictureUploaded);
+
+  QCOMPARE(app.Port().objectName(), QStringLiteral("端口_串口"));
+  QCOMPARE(app.Port().parent(), zel::test::Control(&window, "分组框1"));
+  QVERIFY(!app.Port().IsOpen());
+  QCOMPARE(pty_->ReadFor(200, 1), QByteArray());
+}
+
+void AppShellTest::togglesThroughARealPseudoTerminal() {
+  zel::App app;
+  app.Show();
+  zel::ui::MainWindow& window = app.Window();
+
+  Click(app, "按钮_开关");
+  QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortOpen));
+  QVERIFY(app.Port().IsOpen());
+  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("设备已连接."));
+  QCOMPARE(pty_->ReadFor(2000, 6), QByteArray("ATE0\r\n"));
+  QCOMPARE(window.MonitorBytes(), zel::texts::PcLabel() + "ATE0\r\n");
+
+  // The module's answer reaches the dispatcher through the real port.
+  pty_->Write("ATE0\r\n\r\nOK\r\n");
+  QTRY_COMPARE(window.StatusCaption(), zel::texts::StatusEchoOff());
+
+  Click(app, "按钮_开关");
+  QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
+  QVERIFY(!app.Port().IsOpen());
+  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("设备已断开."));
+  QCOMPARE(pty_->ReadFor(100, 1), QByteArray());
+}
+
+void AppShellTest::failedOpenShowsTheBoxAndStaysClosed() {
+  qputenv("ZELMORAN_COM1", "/nonexistent/zelmoran-tty");
+  zel::App app;
+  app.Show();
+  zel::ui::MainWindow& window = app.Window();
+  const QByteArray statusBefore = window.StatusCaption();
+
+  zel::test::ModalDismisser dismisser;
+  Click(app, "按钮_开关");  // returns once the box has been dismissed
+
+  QCOMPARE(dismisser.texts.size(), 1);
+  const QStringList parts = dismisser.texts.first().split(QLatin1Char('|'));
+  QCOMPARE(parts[0], QStringLiteral("信息："));
+  QCOMPARE(parts[1], QStringLiteral("串口打开失败"));
+  QVERIFY2(!parts[2].isEmpty(), "the box says why");
+  QCOMPARE(dismisser.icons.first(), QMessageBox::Critical);
+  QCOMPARE(dismisser.buttonCounts.first(), 1);
+  QCOMPARE(dismisser.owners.first(), nullptr);
+  QCOMPARE(dismisser.modality.first(), Qt::ApplicationModal);
+
+  QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
+  QCOMPARE(window.StatusCaption(), statusBefore);
+  QVERIFY(!app.Dialogue().State().uploadStartPending);
+  QVERIFY(!app.Dialogue().State().pictureUploaded);
+}
+
+void AppShellTest::closingWithThePortOpenReleasesItAndEndsTheLoop_data() {
+  QTest::addColumn<bool>("byEscape");
+  QTest::newRow("close button") << false;
+  QTest::newRow("Esc") << true;
+}
+
+void AppShellTest::closingWithThePortOpenReleasesItAndEndsTheLoop() {
+  QFETCH(bool, byEscape);
+  zel::App app;
+  app.Show();
+  zel::ui::MainWindow& window = app.Window();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  Click(app, "按钮_开关");
+  QCOMPARE(pty_->ReadFor(2000, 6), QByteArray("ATE0\r\n"));
+
+  QTimer::singleShot(50, &window, [&] {
+    if (byEscape) {
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+    } else {
+      window.close();
+    }
+  });
+  QCOMPARE(QApplication::exec(), 0);
+  QVERIFY(!window.isVisible());
+  QVERIFY(!app.Port().IsOpen());
+  QVERIFY(app.Dialogue().Closing());
+
+  QVERIFY(!app.Dialogue().Released());
+  app.Finish();
+  QVERIFY(app.Dialogue().Released());
+  QVERIFY(app.Dialogue().State().mmsSendCommand.isEmpty());
+  QCOMPARE(pty_->ReadFor(100, 1), QByteArray());  // nothing said to the module on the way out
+}
+
+void AppShellTest::closingWhileAHandlerWaitsEndsTheWait() {
+  zel::App app;
+  app.Show();
+  zel::ui::MainWindow& window = app.Window();
+  Click(app, "按钮_开关");
+  QCOMPARE(pty_->ReadFor(2000, 6), QByteArray("ATE0\r\n"));
+
+  // A handler that waits long, then would write; the window closes meanwhile.
+  std::optional<bool> waitResult;
+  qint64 waited = -1;
+  QTimer::singleShot(0, &window, [&] {
+    QElapsedTimer clock;
+    clock.start();
+    waitResult = app.Dialogue().Delay(10000);
+    waited = clock.elapsed();
+    if (*waitResult) app.Dialogue().SendToModule("AT\r\n", true);
+  });
+  QTimer::singleShot(100, &window, [&] { window.close(); });
+  QCOMPARE(QApplication::exec(), 0);
+
+  QCOMPARE(waitResult, std::optional(false));
+  QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
+  QVERIFY(!app.Port().IsOpen());
+  QCOMPARE(pty_->ReadFor(100, 1), QByteArray());
+  QVERIFY(!app.Dialogue().ProcessEvents());
+}
+
+QTEST_MAIN(AppShellTest)
+#include "test_app_shell.moc"
