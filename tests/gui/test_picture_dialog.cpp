@@ -16,14 +16,22 @@ class PictureDialogTest : public QObject {
   void choosesAnExistingJpegAndOffersItAgain();
 
  private:
-  // Runs `act` on the dialog once it is up (Choose() blocks until then).
-  void WhenDialogOpens(std::function<void(QFileDialog*)> act) {
+  // Runs `act` on the dialog once it is up (Choose() blocks until then), and
+  // again every tick until it reports that it is done.
+  void WhenDialogOpens(std::function<bool(QFileDialog*)> act) {
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [timer, act] {
-      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
+      // The active modal widget is not always updated at once offscreen:
+      // look for the visible dialog itself.
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dialog = qobject_cast<QFileDialog*>(top);
+        if (dialog && dialog->isVisible()) {
+          if (act(dialog)) {
+            timer->stop();
+            timer->deleteLater();
+          }
+          return;
+        }
       }
     });
     timer->start(20);
@@ -49,8 +57,14 @@ void PictureDialogTest::choosesAnExistingJpegAndOffersItAgain() {
     filters = dialog->nameFilters();
     suffix = dialog->defaultSuffix();
     mode = dialog->fileMode();
-    dialog->selectFile(picture);
+    // The folder loads in the file-system model's own thread; confirm once
+    // the dialog reports the file as selected.
+    if (dialog->selectedFiles() != QStringList{picture}) {
+      dialog->selectFile(picture);
+      return false;
+    }
     static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    return true;
   });
   QCOMPARE(chooser.Choose(), std::optional<QString>(picture));
   QCOMPARE(filters, QStringList{QStringLiteral("JPEG图片(*.jpg)")});
@@ -62,6 +76,7 @@ void PictureDialogTest::choosesAnExistingJpegAndOffersItAgain() {
   WhenDialogOpens([&](QFileDialog* dialog) {
     offered = dialog->selectedFiles();
     dialog->reject();
+    return true;
   });
   QCOMPARE(chooser.Choose(), std::nullopt);
   QCOMPARE(offered, QStringList{picture});
