@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6serialport6-dev qt6-5compat-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-5compat-dev libgl-dev
   qt6-qpa-plugins qt6-gtk-platformtheme
   fonts-wqy-microhei            # CJK font: the window's Chinese texts
   xvfb xauth imagemagick        # headless window tests and screenshots
