@@ -1,0 +1,89 @@
+// The line itself, through the real window and the simulated module: what
+// opening COM1 puts on the wire, and what is left after the module hangs up.
+
+#include "e2e_rig.h"
+#include "link/wire.h"
+
+#include <QComboBox>
+#include <QtTest>
+
+using zel::test::E2eRig;
+using zel::test::Replied;
+using zel::test::Sent;
+using zel::ui::ControlState;
+
+class E2eLinkTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void openingSendsExactlyTheEchoOffCommand_data();
+  void openingSendsExactlyTheEchoOffCommand();
+  void moduleHangUpLeavesTheWindowClosedAndIdle();
+};
+
+void E2eLinkTest::openingSendsExactlyTheEchoOffCommand_data() {
+  QTest::addColumn<bool>("banner");
+  QTest::addColumn<QByteArray>("received");
+  QTest::addColumn<QByteArray>("monitor");
+
+  const QByteArray echoOff = zel::wire::kEchoOff.toByteArray();
+  const QByteArray echoedOk = zel::texts::GprsLabelBreak() + zel::wire::kEchoOffConfirmed.toByteArray();
+  QTest::newRow("module already up") << false << echoOff << Sent(echoOff) + echoedOk;
+  // The banner comes after the open's exchange: its echo-off goes to a
+  // module whose echo is already off, which answers with a bare OK.
+  QTest::newRow("module announces itself") << true << echoOff + echoOff
+                                           << Sent(echoOff) + echoedOk +
+                                                  Replied("\r\n" + zel::wire::kBanner.toByteArray()) +
+                                                  Sent(echoOff) + Replied(zel::wire::kOk);
+}
+
+void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
+  QFETCH(bool, banner);
+  QFETCH(QByteArray, received);
+  QFETCH(QByteArray, monitor);
+
+  E2eRig rig;
+  QVERIFY(rig.Start(banner ? QStringList{} : QStringList{"--no-banner"}));
+  QCOMPARE(rig.Window().PortBox()->currentText(), QStringLiteral("COM1"));
+  QVERIFY(rig.OpenPort());
+  QVERIFY(rig.Monitor().startsWith(Sent(zel::wire::kEchoOff)));
+
+  QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
+  if (banner) {
+    QVERIFY(!rig.NextEvent("banner").isEmpty());
+    QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
+  }
+  QTRY_COMPARE(rig.Monitor(), monitor);
+  QCOMPARE(rig.Status(), zel::texts::StatusEchoOff());
+
+  QVERIFY(rig.ClosePort());
+  QCOMPARE(rig.Recorded(), received);
+}
+
+void E2eLinkTest::moduleHangUpLeavesTheWindowClosedAndIdle() {
+  E2eRig rig;
+  QVERIFY(rig.Start({"--no-banner"}));
+  QVERIFY(rig.OpenAndConfirmEchoOff());
+
+  rig.Sim().Command("hangup");
+  QVERIFY(!rig.NextEvent("hangup").isEmpty());
+  QTRY_COMPARE(rig.State(), std::optional(ControlState::PortClosed));
+  QCOMPARE(rig.Status(), zel::texts::StatusDisconnected());
+  QCOMPARE(rig.Window().ToggleButton()->text(), QStringLiteral("打开"));
+  QVERIFY(!rig.app().Port().IsOpen());
+
+  const double share = zel::test::CpuShareWhileIdle(5000);
+  qInfo("CPU share over 5 s after the hang-up: %.4f", share);
+  QVERIFY2(share < 0.05, qPrintable(QString::number(share)));
+  QCOMPARE(rig.State(), std::optional(ControlState::PortClosed));
+
+  // The module comes back as a new device: the port was released cleanly
+  // and the next open talks to it.
+  const QByteArray device = rig.NextEvent("device ");
+  QVERIFY(!device.isEmpty());
+  qputenv("ZELMORAN_COM1", device.mid(7));
+  QVERIFY(rig.OpenAndConfirmEchoOff());
+}
+
+QTEST_MAIN(E2eLinkTest)
+#include "test_e2e_link.moc"
