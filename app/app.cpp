@@ -65,9 +65,7 @@ void App::WireControls() {
   onClick(window_.ActionButtonWidget(ActionButton::Send), [this] { sender_.SendMms(); });
   // 按钮_帮助 and 按钮_清空 are the window's own.
 
-  QStringList tips;
-  for (int n = 1; n <= window_.PortBox()->count(); ++n) tips << PortTooltip(n);
-  window_.SetPortToolTips(tips);
+  window_.SetPortToolTips(PortTooltips(window_.PortBox()->count()));
 
   connect(&window_, &ui::MainWindow::closing, this, &App::OnWindowClosing);
 }

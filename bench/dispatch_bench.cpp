@@ -1,26 +1,28 @@
-// Cost of OnModuleByte per received byte, driven through the real dispatcher
-// with a fake window and port. Prints one figure per line:
-//   ns/byte with an empty buffer, ns/byte with 1 MB of unmatched bytes in it,
-//   MB/s (the slower of the two), their ratio, and the time of a connection-
-//   test step that completes after 1 MB of noise.
-// Times are the CPU time of the thread, best of three runs, so that other
-// work on a shared machine does not inflate them. Exits with 1 when the
-// per-byte cost grows with the buffer (ratio above 2) or throughput falls
-// below 5 MB/s.
+// Cost of the dispatcher per received byte, with an empty buffer and with
+// 1 MB of unmatched bytes in it (a module left at the wrong line rate), and
+// the buffer's growth must not make each byte dearer.
+//
+// In memory: OnModuleByte called directly with a fake window and port; the
+// CPU time of the thread, best of three runs, so that other work on a shared
+// machine does not inflate it.
+// End to end: the bytes written into a pseudo-terminal and read by the real
+// serial component, which hands each to OnModuleByte; wall time from the
+// first byte written to the last dispatched, best of three runs.
 
+#include "bench/clocks.h"
+#include "bench/dispatch_through_port.h"
+#include "bench/figure.h"
+#include "bench/noise_text.h"
 #include "link/module_dialogue.h"
-#include "link/text_ops.h"
 #include "support/fake_panel.h"
 #include "support/fake_port.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QRandomGenerator>
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 
 using namespace zel;
+using namespace zel::bench;
 
 namespace {
 
@@ -28,41 +30,6 @@ constexpr qsizetype kMegabyte = 1 << 20;
 constexpr qsizetype kMeasured = 4 * kMegabyte;  // bytes timed per run
 constexpr qsizetype kBlock = 1024;              // empty-buffer runs clear after each block
 constexpr int kRuns = 3;                         // best of, on a shared machine
-
-// Letters, digits, punctuation and whole GBK characters: text that matches
-// no reply and keeps the lead-byte tracking busy.
-QByteArray Noise(qsizetype size, quint32 seed) {
-  static const QByteArray kAscii = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJ0123456789.-;=";
-  QRandomGenerator random(seed);
-  QByteArray noise;
-  noise.reserve(size + 1);
-  while (noise.size() < size) {
-    if (random.bounded(4) == 0) {
-      noise.append(char(0xB0 + random.bounded(0x40)));
-      noise.append(char(0xA1 + random.bounded(0x5E)));
-    } else {
-      noise.append(kAscii[random.bounded(quint32(kAscii.size()))]);
-    }
-  }
-  noise.truncate(size);
-  if (IsLeadByte(noise.back())) noise.back() = 'x';
-  return noise;
-}
-
-// CPU time of this thread, in nanoseconds.
-class CpuClock {
- public:
-  CpuClock() { start_ = Now(); }
-  double Elapsed() const { return Now() - start_; }
-
- private:
-  static double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-  }
-  double start_;
-};
 
 struct Rig {
   test::FakePanel panel;
@@ -78,12 +45,12 @@ double NsPerByteEmpty(const QByteArray& noise) {
   double best = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     Rig rig;
-    const CpuClock clock;
+    const double start = ThreadCpuNs();
     for (qsizetype done = 0; done < kMeasured; done += kBlock) {
       rig.Feed(QByteArrayView(noise).sliced(done % (noise.size() - kBlock), kBlock));
       rig.dialogue.ClearReceiveBuffer();
     }
-    best = std::min(best, double(clock.Elapsed()) / double(kMeasured));
+    best = std::min(best, (ThreadCpuNs() - start) / double(kMeasured));
   }
   return best;
 }
@@ -93,12 +60,11 @@ double NsPerByteAfterMegabyte(const QByteArray& noise, const QByteArray& more) {
   for (int run = 0; run < kRuns; ++run) {
     Rig rig;
     rig.Feed(QByteArrayView(noise).first(kMegabyte));
-    const CpuClock clock;
+    const double start = ThreadCpuNs();
     rig.Feed(more);
-    best = std::min(best, double(clock.Elapsed()) / double(more.size()));
+    best = std::min(best, (ThreadCpuNs() - start) / double(more.size()));
     if (rig.dialogue.State().receiveBuffer.Size() != kMegabyte + more.size()) {
-      std::fprintf(stderr, "noise matched a reply: the figure is void\n");
-      std::exit(2);
+      Figures::Fail("noise matched a reply");
     }
   }
   return best;
@@ -112,35 +78,47 @@ double SignalStepAfterMegabyteMs(const QByteArray& noise) {
     Rig rig;
     rig.dialogue.State().signalQueryPending = true;
     rig.Feed(QByteArrayView(noise).first(kMegabyte));
-    const CpuClock clock;
+    const double start = ThreadCpuNs();
     rig.Feed("\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-    best = std::min(best, double(clock.Elapsed()) / 1e6);
-    if (rig.dialogue.State().signalQueryPending) {
-      std::fprintf(stderr, "the signal step did not run\n");
-      std::exit(2);
-    }
+    best = std::min(best, (ThreadCpuNs() - start) / 1e6);
+    if (rig.dialogue.State().signalQueryPending) Figures::Fail("the signal step did not run");
   }
   return best;
 }
+
+double MegabytesPerSecond(double nsPerByte) { return 1e9 / nsPerByte / double(kMegabyte); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const QByteArray noise = Noise(2 * kMegabyte, 1);
-  const QByteArray more = Noise(kMeasured, 2);
+  const QByteArray noise = UnmatchedNoise(2 * kMegabyte, 1);
+  const QByteArray more = UnmatchedNoise(kMeasured, 2);
+  Figures f;
 
   const double empty = NsPerByteEmpty(noise);
   const double full = NsPerByteAfterMegabyte(noise, more);
-  const double slower = std::max(empty, full);
-  const double megabytesPerSecond = 1e9 / slower / double(kMegabyte);
-  const double ratio = full / empty;
-  const double stepMs = SignalStepAfterMegabyteMs(noise);
+  f.Report("dispatcher in memory, empty buffer", empty, "ns/byte");
+  f.Report("dispatcher in memory, 1 MB of noise in the buffer", full, "ns/byte");
+  f.Check("dispatcher in memory, slower case", MegabytesPerSecond(std::max(empty, full)), "MB/s", 1,
+          Goal::AtLeast, 5);
+  f.Check("dispatcher in memory, 1 MB / empty", full / empty, "", 2, Goal::AtMost, 2);
+  f.Report("signal step completing after 1 MB of noise", SignalStepAfterMegabyteMs(noise), "ms", 2);
 
-  std::printf("ns/byte, empty buffer: %.1f\n", empty);
-  std::printf("ns/byte, 1 MB of noise in the buffer: %.1f\n", full);
-  std::printf("MB/s, slower case: %.1f\n", megabytesPerSecond);
-  std::printf("ratio, 1 MB / empty: %.2f\n", ratio);
-  std::printf("ms, signal step completing after 1 MB of noise: %.2f\n", stepMs);
-  return ratio <= 2.0 && megabytesPerSecond >= 5.0 ? 0 : 1;
+  const PortCost portEmpty = DispatchThroughPort({}, more, kRuns);
+  const PortCost portFull = DispatchThroughPort(noise.first(kMegabyte), more, kRuns);
+  if (portEmpty.wallNsPerByte <= 0 || portFull.wallNsPerByte <= 0) {
+    Figures::Fail("the pseudo-terminal did not deliver every byte");
+  }
+  const std::string e2e = "serial port + dispatcher, end to end";
+  f.Report(e2e + ", empty buffer", portEmpty.wallNsPerByte, "ns/byte");
+  f.Report(e2e + ", 1 MB of noise in the buffer", portFull.wallNsPerByte, "ns/byte");
+  f.Check(e2e + ", slower case",
+          MegabytesPerSecond(std::max(portEmpty.wallNsPerByte, portFull.wallNsPerByte)), "MB/s", 1,
+          Goal::AtLeast, 5);
+  f.Check(e2e + ", 1 MB / empty", portFull.wallNsPerByte / portEmpty.wallNsPerByte, "", 2,
+          Goal::AtMost, 2);
+  f.Report(e2e + ", event thread's CPU, empty buffer", portEmpty.cpuNsPerByte, "ns/byte");
+  f.Report(e2e + ", event thread's CPU, 1 MB of noise", portFull.cpuNsPerByte, "ns/byte");
+  return f.ExitCode();
 }

@@ -3,9 +3,10 @@
 //   µs/append when nearly empty, µs/append at 2 MB, their ratio, and the
 //   time to fill the monitor to 2 MB.
 // Runs the real window offscreen (QT_QPA_PLATFORM=offscreen when unset).
-// Exits with 1 when an append at 2 MB costs more than 20 times one at the
-// start, or more than 2 ms.
+// Goals: an append at 2 MB costs at most 20 times one at the start, and at
+// most 2 ms.
 
+#include "bench/figure.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -52,10 +53,12 @@ int main(int argc, char* argv[]) {
   const double fillSeconds = fill.nsecsElapsed() / 1e9;
 
   const double full = MicrosPerAppend(window, i);
-  const double ratio = full / empty;
-  std::printf("monitor append, nearly empty: %.1f us\n", empty);
-  std::printf("monitor append, at %lld MB: %.1f us\n", static_cast<long long>(kFill >> 20), full);
-  std::printf("ratio: %.2f\n", ratio);
-  std::printf("fill to %lld MB: %.2f s\n", static_cast<long long>(kFill >> 20), fillSeconds);
-  return (ratio > 20 || full > 2000) ? 1 : 0;
+  zel::bench::Figures f;
+  const std::string filled = std::to_string(kFill >> 20) + " MB";
+  f.Report("monitor append, nearly empty", empty, "us");
+  f.Check("monitor append, at " + filled, full, "us", 1, zel::bench::Goal::AtMost, 2000);
+  f.Check("monitor append, at " + filled + " / nearly empty", full / empty, "", 2,
+          zel::bench::Goal::AtMost, 20);
+  f.Report("monitor, filling to " + filled, fillSeconds, "s", 2);
+  return f.ExitCode();
 }

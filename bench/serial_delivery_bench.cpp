@@ -5,8 +5,8 @@
 //   three runs, and in 64-byte arrivals (one event-loop pass each);
 //   MB/s from a pseudo-terminal through QSerialPort to the handler (the
 //   whole path on this machine, kernel included).
-// Exits with 1 when the component's own rate falls below 5 MB/s.
 
+#include "bench/figure.h"
 #include "serial/serial_device.h"
 #include "serial/serial_port.h"
 
@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -76,15 +76,18 @@ double ScriptedRate(qsizetype total, qsizetype chunkSize) {
   }
   QCoreApplication::processEvents();
   const double seconds = clock.nsecsElapsed() / 1e9;
-  if (calls != total || sum == 0) std::printf("scripted delivery lost bytes: %lld of %lld\n",
-                                              static_cast<long long>(calls),
-                                              static_cast<long long>(total));
+  if (calls != total || sum == 0) {
+    zel::bench::Figures::Fail("scripted delivery lost bytes: " + std::to_string(calls) + " of " +
+                              std::to_string(total));
+  }
   return total / seconds / kMegabyte;
 }
 
 double PtyRate(qsizetype total) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return 0;
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    zel::bench::Figures::Fail("no pseudo-terminal");
+  }
   qputenv("ZELMORAN_COM1", ptsname(master));
   SerialPort port;
   port.Settings().SetBaudRate(115200);
@@ -93,10 +96,7 @@ double PtyRate(qsizetype total) {
   port.SetByteHandler([&](uint8_t) {
     if (++calls == total) loop.quit();
   });
-  if (!port.Open()) {
-    ::close(master);
-    return 0;
-  }
+  if (!port.Open()) zel::bench::Figures::Fail("the pseudo-terminal did not open");
   QElapsedTimer clock;
   clock.start();
   std::thread writer([master, total] {
@@ -114,8 +114,8 @@ double PtyRate(qsizetype total) {
   port.Close();
   ::close(master);
   if (calls != total) {
-    std::printf("pty delivery incomplete: %lld of %lld\n", static_cast<long long>(calls),
-                static_cast<long long>(total));
+    zel::bench::Figures::Fail("pty delivery incomplete: " + std::to_string(calls) + " of " +
+                              std::to_string(total));
   }
   return calls / seconds / kMegabyte;
 }
@@ -124,13 +124,15 @@ double PtyRate(qsizetype total) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zel::bench::Figures f;
   double best = 0;
   for (int run = 0; run < 3; ++run) best = std::max(best, ScriptedRate(64 * kMegabyte, 4096));
-  std::printf("scripted device, 4 KB arrivals: %.1f MB/s through the handler\n", best);
+  f.Check("serial port delivery, scripted device, 4 KB arrivals", best, "MB/s", 1,
+          zel::bench::Goal::AtLeast, 5.0);
   // Here one event-loop pass per arrival dominates, not the per-byte loop.
-  const double small = ScriptedRate(8 * kMegabyte, 64);
-  std::printf("scripted device, 64 B arrivals: %.1f MB/s through the handler\n", small);
-  std::printf("pseudo-terminal, QSerialPort: %.1f MB/s through the handler\n",
-              PtyRate(32 * kMegabyte));
-  return best < 5.0 ? 1 : 0;
+  f.Report("serial port delivery, scripted device, 64 B arrivals", ScriptedRate(8 * kMegabyte, 64),
+           "MB/s");
+  f.Report("serial port delivery, pseudo-terminal through QSerialPort", PtyRate(32 * kMegabyte),
+           "MB/s");
+  return f.ExitCode();
 }

@@ -2,6 +2,7 @@
 
 #include <QSerialPortInfo>
 #include <algorithm>
+#include <optional>
 
 namespace zel {
 
@@ -54,22 +55,46 @@ QStringList ListedSerialDevices() {
   return InComOrder(std::move(devices));
 }
 
-QString PortDevice(int n) {
+namespace {
+
+// The device of COMn. `listed` gives the system's devices; it is asked only
+// when no environment variable names the device.
+template <typename Listed>
+QString DeviceOf(int n, Listed listed) {
   if (n < 1) n = 1;
 #ifdef Q_OS_WIN
+  Q_UNUSED(listed);
   return QStringLiteral("\\\\.\\COM%1").arg(n);
 #else
   const QByteArray chosen = qgetenv("ZELMORAN_COM" + QByteArray::number(n));
   if (!chosen.isEmpty()) return QString::fromLocal8Bit(chosen);
-  const QStringList devices = ListedSerialDevices();
+  const QStringList devices = listed();
   return n <= devices.size() ? devices.at(n - 1) : QString();
 #endif
 }
 
-QString PortTooltip(int n) {
-  const QString device = PortDevice(n);
+QString TooltipOf(int n, const QString& device) {
   if (!device.isEmpty()) return device;
   return QStringLiteral("No serial device for COM%1 (set ZELMORAN_COM%1 to a device path)").arg(n);
+}
+
+}  // namespace
+
+QString PortDevice(int n) { return DeviceOf(n, ListedSerialDevices); }
+
+QString PortTooltip(int n) { return TooltipOf(n, PortDevice(n)); }
+
+QStringList PortTooltips(int count) {
+  // Listing the system's devices walks sysfs and takes milliseconds: once
+  // for all the entries, not once per entry.
+  std::optional<QStringList> listed;
+  auto listOnce = [&listed] {
+    if (!listed) listed = ListedSerialDevices();
+    return *listed;
+  };
+  QStringList tips;
+  for (int n = 1; n <= count; ++n) tips << TooltipOf(n, DeviceOf(n, listOnce));
+  return tips;
 }
 
 }  // namespace zel

@@ -21,5 +21,7 @@ QString PortDevice(int n);
 
 // For the port box: the device of COMn, or how to get one.
 QString PortTooltip(int n);
+// PortTooltip of COM1 to COMcount, with the system's devices listed once.
+QStringList PortTooltips(int count);
 
 }  // namespace zel

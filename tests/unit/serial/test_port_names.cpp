@@ -39,6 +39,17 @@ class PortNamesTest : public QObject {
     QCOMPARE(PortDevice(7), listed.value(6));
     if (listed.size() < 7) QVERIFY(PortTooltip(7).contains("ZELMORAN_COM7"));
   }
+
+  // The port box's tooltips, taken together, say what each entry's own does.
+  void tooltipsForTheBoxMatchEachEntry() {
+    qputenv("ZELMORAN_COM2", "/dev/pts/42");
+    QStringList each;
+    for (int n = 1; n <= 15; ++n) each << PortTooltip(n);
+    const QStringList together = PortTooltips(15);
+    qunsetenv("ZELMORAN_COM2");
+    QCOMPARE(together, each);
+    QCOMPARE(together.value(1), QStringLiteral("/dev/pts/42"));
+  }
 };
 
 QTEST_GUILESS_MAIN(PortNamesTest)
