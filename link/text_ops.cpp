@@ -77,7 +77,10 @@ int32_t TextToInt(QByteArrayView text) {
   }
   int64_t value = 0;
   constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  for (; c >= '0' && c <= '9'; next()) value = std::min(kLimit, value * 10 + (c - '0'));
+  while (c >= '0' && c <= '9') {
+    value = std::min(kLimit, value * 10 + (c - '0'));
+    next();
+  }
   if (negative) return static_cast<int32_t>(-value);
   return static_cast<int32_t>(std::min<int64_t>(value, std::numeric_limits<int32_t>::max()));
 }

@@ -17,11 +17,15 @@ namespace {
 
 // Opened for reading and writing, as the upload has always done it, so a
 // read-only picture is refused, silently. Nothing is created: the picture
-// must already be there.
+// must already be there. Unbuffered: QFile would otherwise read ahead 16 KB,
+// holding more than one chunk and sending stale bytes of a file that shrank
+// during the stream; each chunk must be read from the file as it is then.
 std::unique_ptr<QFile> OpenPicture(const QString& path) {
   if (path.isEmpty()) return nullptr;
   auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) return nullptr;
+  if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+    return nullptr;
+  }
   return file;
 }
 

@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Configures once and builds incrementally into build/ (or $1).
+# Configures and builds incrementally into build/ (or $1); further arguments
+# go to CMake. Configuring every time picks up folders added since.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build}"
 shift || true
-if [ ! -f "$dir/build.ninja" ]; then
-  cmake -S . -B "$dir" -G Ninja "$@"
-fi
+cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir"

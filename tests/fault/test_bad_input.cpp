@@ -1,0 +1,276 @@
+// What an operator can type or pick that the tool must survive, tried in the
+// window against the simulated module: odd rate texts, no port selected,
+// pictures that are missing, unwritable, empty, at and over the size limit,
+// or that shrink or vanish while they stream; recipients that are a dash,
+// empty, 300 characters long, two lines, or not in GBK; a huge title.
+
+#include "fault_support.h"
+#include "gui/gui_support.h"
+#include "link/wire.h"
+#include "ui/recipients_box.h"
+#include "ui/title_box.h"
+#include "ui/upload_progress_bar.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace zel;
+using namespace zel::test;
+using zel::ui::ControlState;
+
+namespace {
+
+const QByteArray kRecipient = "13800138000";
+
+// Bytes of the module's events since the rig started, as one text to search.
+QByteArray AllEvents(ToolRig& rig) { return rig.sim.Events().join('\n'); }
+
+}  // namespace
+
+class BadInputTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void rateTexts_data();
+  void rateTexts();
+  void noPortSelectedOpensComOne();
+  void pictures_data();
+  void pictures();
+  void recipients_data();
+  void recipients();
+  void titleOfTenThousandCharacters();
+
+ private:
+  // Open, settled, with a small picture in the module: a send is possible.
+  void ReadyToSend(ToolRig& rig, QTemporaryDir& dir) {
+    QVERIFY(rig.OpenAndSettle());
+    const QString path = dir.filePath(QStringLiteral("small.jpg"));
+    QVERIFY(WriteFile(path, PictureBytes(300)));
+    rig.Upload(path);
+    QTRY_COMPARE(rig.Status(), texts::StatusPictureUploaded());
+    QVERIFY(rig.State().pictureUploaded);
+  }
+};
+
+void BadInputTest::rateTexts_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("rate");          // what the port is set to
+  QTest::addColumn<int>("moduleRate");    // the simulated module's own rate
+  QTest::addColumn<QByteArray>("heard");  // what the module makes of the echo-off; empty: no open
+  // A pseudo-terminal takes any rate above 0; QSerialPort refuses 0 itself.
+  QTest::newRow("letters") << "abc" << 0 << 9600 << QByteArray();
+  QTest::newRow("negative") << "-5" << 0 << 9600 << QByteArray();
+  QTest::newRow("beyond 32 bits") << "99999999999" << 2147483647 << 9600 << QByteArray("ignored 6");
+  QTest::newRow("full-width digits") << QStringLiteral("１１５２００") << 115200 << 115200
+                                     << QByteArray("cmd ATE0");
+}
+
+void BadInputTest::rateTexts() {
+  QFETCH(QString, typed);
+  QFETCH(int, rate);
+  QFETCH(int, moduleRate);
+  QFETCH(QByteArray, heard);
+  ToolRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--rate"), QString::number(moduleRate)}));
+  QLineEdit* edit = rig.Window().RateBox()->lineEdit();
+  edit->selectAll();
+  TypeText(edit, typed);
+  QCOMPARE(rig.Window().RateBox()->currentText(), typed);
+  const QByteArray statusBefore = rig.Status();
+
+  ModalDismisser dismisser;
+  rig.ClickToggle();
+  QCOMPARE(rig.app->Port().Settings().baudRate, rate);
+  if (!heard.isEmpty()) {
+    QVERIFY2(dismisser.texts.isEmpty(), qPrintable(dismisser.texts.join(QLatin1Char('\n'))));
+    QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
+    // The echo-off went out at that rate: understood at the module's own,
+    // taken for line noise at any other.
+    QVERIFY2(rig.sim.WaitForEvent(heard), AllEvents(rig).constData());
+  } else {
+    // Refused by the device: the box says so, and nothing else changed.
+    QCOMPARE(dismisser.texts.size(), 1);
+    QVERIFY2(dismisser.texts.first().contains(QLatin1String("refused the line settings")),
+             qPrintable(dismisser.texts.first()));
+    QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
+    QCOMPARE(rig.Status(), statusBefore);
+    QVERIFY(!rig.app->Port().IsOpen());
+  }
+}
+
+void BadInputTest::noPortSelectedOpensComOne() {
+  ToolRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner")}));
+  rig.Window().PortBox()->setCurrentIndex(-1);
+  QCOMPARE(rig.Window().SelectedPortIndex(), -1);
+  rig.ClickToggle();
+  QCOMPARE(rig.app->Port().Settings().portNumber, 1);
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
+  QVERIFY(rig.sim.WaitForEvent("cmd ATE0"));
+}
+
+void BadInputTest::pictures_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("missing") << "missing";
+  QTest::newRow("read-only") << "read-only";
+  QTest::newRow("0 bytes") << "empty";
+  QTest::newRow("99999 bytes") << "limit";
+  QTest::newRow("100000 bytes") << "over";
+  QTest::newRow("shrinks while streaming") << "shrinks";
+  QTest::newRow("vanishes while streaming") << "vanishes";
+}
+
+void BadInputTest::pictures() {
+  QFETCH(QString, kind);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString received = dir.filePath(QStringLiteral("received.jpg"));
+  ToolRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--picture-out"), received}));
+  QVERIFY(rig.OpenAndSettle());
+  ui::MainWindow& window = rig.Window();
+  const QByteArray monitorBefore = window.MonitorBytes();
+  QString path = dir.filePath(QStringLiteral("picture.jpg"));
+
+  if (kind == "missing" || kind == "read-only") {
+    if (kind == "read-only") {
+      if (geteuid() == 0) {
+        // File modes do not bind root; a sysfs attribute without a write side
+        // does: it can be read, never opened for writing.
+        path = QStringLiteral("/sys/kernel/uevent_seqnum");
+        QVERIFY(QFile::exists(path));
+      } else {
+        QVERIFY(WriteFile(path, PictureBytes(300)));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+      }
+    }
+    rig.Upload(path);
+    // Refused in silence: the status names the chosen picture, nothing else.
+    QCOMPARE(rig.Status(), Gbk("设备已连接"));
+    QCOMPARE(window.MonitorBytes(), monitorBefore);
+    QVERIFY(!rig.State().uploadStartPending);
+    QTest::qWait(200);
+    QVERIFY(!AllEvents(rig).contains("upload-start"));
+    if (kind == "missing") QVERIFY(!QFile::exists(path));
+    return;
+  }
+
+  if (kind == "over") {
+    QVERIFY(WriteFile(path, PictureBytes(100000)));
+    rig.Upload(path);
+    QCOMPARE(window.MonitorBytes(),
+             monitorBefore + Gbk("\r\n图片长度100000\r\n") + texts::PictureTooLarge());
+    QVERIFY(!rig.State().uploadStartPending);
+    QVERIFY2(!ProcessHoldsOpen(path), "the refused picture is closed");
+    QTest::qWait(200);
+    QVERIFY(!AllEvents(rig).contains("upload-start"));
+    return;
+  }
+
+  const int length = kind == "empty" ? 0 : kind == "limit" ? 99999 : 5000;
+  const QByteArray picture = PictureBytes(length);
+  QVERIFY(WriteFile(path, picture));
+  QByteArray expected = picture;
+  if (kind == "shrinks" || kind == "vanishes") {
+    // The file changes in the events the stream dispatches after its fourth
+    // chunk: 1024 bytes are out, the shrunk file still has 476 to give.
+    ArmTripwire(window.Progress(), &QProgressBar::valueChanged,
+                [&] { return window.Progress()->Position() == 3; },
+                [&, path] {
+                  if (kind == "shrinks") {
+                    QVERIFY(QFile::resize(path, 1500));
+                  } else {
+                    QVERIFY(QFile::remove(path));
+                  }
+                });
+    if (kind == "shrinks") expected = picture.left(1500);
+  }
+  rig.Upload(path);
+  QVERIFY(window.MonitorBytes().startsWith(monitorBefore + Gbk("\r\n图片长度") +
+                                           QByteArray::number(length) + "\r\n"));
+
+  if (kind == "empty") {
+    // Only the start and end commands: the module keeps no empty picture.
+    QVERIFY(rig.sim.WaitForEvent("picture-error 0"));
+    QTRY_VERIFY(window.MonitorBytes().endsWith(texts::GprsLabel() + wire::kPictureDataError.toByteArray()));
+    QVERIFY(!rig.State().pictureUploaded);
+  } else {
+    QVERIFY2(rig.sim.WaitForEvent("picture " + QByteArray::number(expected.size()), 30000),
+             AllEvents(rig).constData());
+    QTRY_COMPARE(rig.Status(), texts::StatusPictureUploaded());
+    QCOMPARE(ReadFile(received), expected);
+  }
+  QCOMPARE(window.Progress()->Position(), 0);
+  QVERIFY(!ProcessHoldsOpen(path));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
+}
+
+void BadInputTest::recipients_data() {
+  QTest::addColumn<QString>("typed");  // "\n" stands for the Enter key
+  QTest::addColumn<QByteArray>("sent");  // the recipients sent; empty: refused
+  QTest::newRow("a dash") << "-" << QByteArray();
+  QTest::newRow("empty") << "" << QByteArray();
+  QTest::newRow("301 typed, 300 taken") << QString(301, QLatin1Char('1')) << QByteArray(300, '1');
+  QTest::newRow("a line break") << "13800138000\n13900139000" << QByteArray();
+  QTest::newRow("outside GBK") << QStringLiteral("138한") << QByteArray();
+}
+
+void BadInputTest::recipients() {
+  QFETCH(QString, typed);
+  QFETCH(QByteArray, sent);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString record = dir.filePath(QStringLiteral("record.bin"));
+  ToolRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--record"), record}));
+  ReadyToSend(rig, dir);
+  ui::RecipientsBox* box = rig.Window().Recipients();
+  box->setFocus();
+  for (const QString& line : typed.split(QLatin1Char('\n'))) {
+    if (box->toPlainText().size() > 0) QTest::keyClick(box, Qt::Key_Return);
+    TypeText(box, line);
+  }
+  const QByteArray monitorBefore = rig.Window().MonitorBytes();
+
+  rig.ClickAction(ActionButton::Send);
+  if (sent.isEmpty()) {
+    QCOMPARE(rig.Window().MonitorBytes(), monitorBefore + texts::InvalidRecipients());
+    QVERIFY(rig.State().pictureUploaded);
+    QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
+    QTest::qWait(200);
+    QVERIFY(!ReadFile(record).contains("AT^MMSSEND"));
+  } else {
+    QVERIFY(rig.sim.WaitForEvent("mms "));
+    QVERIFY(ReadFile(record).endsWith("AT^MMSSEND=" + sent + "\r\n"));
+    QTRY_COMPARE(rig.Status(), texts::StatusMmsSent());
+    QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
+  }
+}
+
+void BadInputTest::titleOfTenThousandCharacters() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString record = dir.filePath(QStringLiteral("record.bin"));
+  ToolRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--record"), record}));
+  ReadyToSend(rig, dir);
+  const QByteArray title(10000, 't');
+  rig.Window().Recipients()->setPlainText(QString::fromLatin1(kRecipient));
+  rig.Window().Title()->insert(QString::fromLatin1(title));
+  QCOMPARE(rig.Window().TitleText().size(), 10000);
+
+  rig.ClickAction(ActionButton::Send);
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::Sending));
+  // The whole command reaches the module, which refuses a line that long.
+  const QByteArray command = "AT^MMSSEND=" + kRecipient + ";" + title + "\r\n";
+  QTRY_VERIFY(ReadFile(record).endsWith(command));
+  QTRY_VERIFY(rig.Window().MonitorBytes().endsWith(texts::GprsLabel() + wire::kError.toByteArray()));
+  QVERIFY(rig.Window().MonitorBytes().contains(texts::PcLabel() + command));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::Sending));
+}
+
+QTEST_MAIN(BadInputTest)
+#include "test_bad_input.moc"
