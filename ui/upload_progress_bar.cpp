@@ -22,20 +22,15 @@ void UploadProgressBar::SetPosition(int value) {
 }
 
 void UploadProgressBar::Show() {
-  // QProgressBar repaints at once on every visible change; during an upload
-  // that is a paint per chunk between blocking writes. A scheduled update is
-  // painted when the stream next dispatches events, which is soon enough.
-  setUpdatesEnabled(false);
   // QProgressBar ignores values outside its range and turns a 0..0 range into
   // a busy indicator; the bar shows the position held within the range instead.
   if (maximum_ == 0) {
     setRange(0, 1);
     setValue(position_ > 0 ? 1 : 0);
-  } else {
-    setRange(0, maximum_);
-    setValue(std::min(position_, maximum_));
+    return;
   }
-  setUpdatesEnabled(true);  // schedules the repaint
+  setRange(0, maximum_);
+  setValue(std::min(position_, maximum_));
 }
 
 }  // namespace zel::ui
