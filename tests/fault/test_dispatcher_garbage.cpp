@@ -9,6 +9,7 @@
 #include "link/wire.h"
 #include "serial/serial_port.h"
 #include "support/fake_panel.h"
+#include "support/link_flags.h"
 #include "unit/serial/fake_serial_device.h"
 
 #include <QCoreApplication>
@@ -22,16 +23,6 @@ using namespace zel;
 using namespace zel::test;
 
 namespace {
-
-enum Flag : int {
-  kSim = 1 << 0,
-  kOperator = 1 << 1,
-  kSignal = 1 << 2,
-  kUploadStart = 1 << 3,
-  kUploaded = 1 << 4,
-  kBaud115200 = 1 << 5,
-  kBaud9600 = 1 << 6,
-};
 
 // The dialogue over a fake window and the real SerialPort, whose device is
 // scripted: what arrives is read and delivered exactly as on a real line.
@@ -53,23 +44,8 @@ struct LineRig {
     dialogue.SetActionButtonsDisabled(false);
   }
 
-  void SetFlags(int bits) {
-    LinkState& s = dialogue.State();
-    s.simQueryPending = bits & kSim;
-    s.operatorQueryPending = bits & kOperator;
-    s.signalQueryPending = bits & kSignal;
-    s.uploadStartPending = bits & kUploadStart;
-    s.pictureUploaded = bits & kUploaded;
-    s.baud115200Pending = bits & kBaud115200;
-    s.baud9600Pending = bits & kBaud9600;
-  }
-  int Flags() const {
-    const LinkState& s = dialogue.State();
-    return (s.simQueryPending ? kSim : 0) | (s.operatorQueryPending ? kOperator : 0) |
-           (s.signalQueryPending ? kSignal : 0) | (s.uploadStartPending ? kUploadStart : 0) |
-           (s.pictureUploaded ? kUploaded : 0) | (s.baud115200Pending ? kBaud115200 : 0) |
-           (s.baud9600Pending ? kBaud9600 : 0);
-  }
+  void SetFlags(int bits) { SetLinkFlags(dialogue.State(), bits); }
+  int Flags() const { return LinkFlags(dialogue.State()); }
 
   // One read from the device, and everything it delivers.
   void Read(const QByteArray& bytes) {

@@ -8,22 +8,13 @@
 #include "link/module_dialogue.h"
 #include "support/fake_panel.h"
 #include "support/fake_port.h"
+#include "support/link_flags.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QMap>
 
 namespace zel::test {
-
-enum LinkFlagBit : int {
-  kSim = 1 << 0,
-  kOperator = 1 << 1,
-  kSignal = 1 << 2,
-  kUploadStart = 1 << 3,
-  kUploaded = 1 << 4,
-  kBaud115200 = 1 << 5,
-  kBaud9600 = 1 << 6,
-};
 
 struct DialogueRig {
   FakePanel panel;
@@ -50,24 +41,8 @@ struct DialogueRig {
     }
   }
 
-  void SetFlags(int bits) {
-    LinkState& s = State();
-    s.simQueryPending = bits & kSim;
-    s.operatorQueryPending = bits & kOperator;
-    s.signalQueryPending = bits & kSignal;
-    s.uploadStartPending = bits & kUploadStart;
-    s.pictureUploaded = bits & kUploaded;
-    s.baud115200Pending = bits & kBaud115200;
-    s.baud9600Pending = bits & kBaud9600;
-  }
-
-  int Flags() const {
-    const LinkState& s = dialogue.State();
-    return (s.simQueryPending ? kSim : 0) | (s.operatorQueryPending ? kOperator : 0) |
-           (s.signalQueryPending ? kSignal : 0) | (s.uploadStartPending ? kUploadStart : 0) |
-           (s.pictureUploaded ? kUploaded : 0) | (s.baud115200Pending ? kBaud115200 : 0) |
-           (s.baud9600Pending ? kBaud9600 : 0);
-  }
+  void SetFlags(int bits) { SetLinkFlags(State(), bits); }
+  int Flags() const { return LinkFlags(dialogue.State()); }
 
   QByteArrayList Appends() const { return QByteArrayList(panel.appends); }
   QByteArrayList Writes() const { return QByteArrayList(port.writes); }
