@@ -11,10 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
+#include "support/pty_peer.h"
 
 namespace zel::test {
 
@@ -35,61 +32,6 @@ inline void TypeText(QWidget* widget, const QString& text) {
     }
   }
 }
-
-// The master side of a pseudo-terminal; its slave path is the "device".
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0) return;
-    if (grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    path_ = QString::fromLocal8Bit(ptsname(master_));
-    // Keep the slave open here as well, so the master does not see a hang-up
-    // between the program's opens, and make it raw.
-    slave_ = ::open(ptsname(master_), O_RDWR | O_NOCTTY);
-    termios raw{};
-    if (slave_ >= 0 && tcgetattr(slave_, &raw) == 0) {
-      cfmakeraw(&raw);
-      tcsetattr(slave_, TCSANOW, &raw);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~Pty() {
-    if (slave_ >= 0) ::close(slave_);
-    if (master_ >= 0) ::close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  bool Ok() const { return master_ >= 0 && slave_ >= 0 && !path_.isEmpty(); }
-  QString Path() const { return path_; }
-
-  // Everything written to the device so far and not yet read.
-  QByteArray ReadAvailable() {
-    QByteArray all;
-    char chunk[4096];
-    ssize_t n;
-    while ((n = ::read(master_, chunk, sizeof chunk)) > 0) all.append(chunk, n);
-    return all;
-  }
-  // Waits (dispatching events) until `wanted` bytes have come or time runs out.
-  QByteArray ReadFor(int timeoutMs, qsizetype wanted) {
-    QByteArray all;
-    QElapsedTimer clock;
-    clock.start();
-    while (all.size() < wanted && clock.elapsed() < timeoutMs) {
-      all += ReadAvailable();
-      if (all.size() < wanted) QTest::qWait(5);
-    }
-    return all;
-  }
-  void Write(const QByteArray& bytes) { (void)!::write(master_, bytes.constData(), bytes.size()); }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  QString path_;
-};
 
 // While alive, closes every application-modal box that opens (with OK) and
 // remembers its texts.

@@ -35,13 +35,13 @@ class AppShellTest : public QObject {
   void Click(zel::App& app, const char* name) {
     QTest::mouseClick(zel::test::Control<QPushButton>(&app.Window(), name), Qt::LeftButton);
   }
-  std::unique_ptr<zel::test::Pty> pty_;
+  std::unique_ptr<zel::test::PtyPeer> pty_;
 };
 
 void AppShellTest::init() {
-  pty_ = std::make_unique<zel::test::Pty>();
-  QVERIFY(pty_->Ok());
-  qputenv("ZELMORAN_COM1", pty_->Path().toLocal8Bit());
+  pty_ = std::make_unique<zel::test::PtyPeer>();
+  QVERIFY(pty_->Valid());
+  qputenv("ZELMORAN_COM1", pty_->SlavePath().toLocal8Bit());
 }
 
 void AppShellTest::startsPortClosedAndWritesNothing() {
@@ -60,7 +60,7 @@ void AppShellTest::startsPortClosedAndWritesNothing() {
   QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("通信状态显示："));
   QVERIFY(window.MonitorBytes().isEmpty());
   QVERIFY(window.Monitor()->toPlainText().isEmpty());
-  QCOMPARE(window.PortBox()->toolTip(), pty_->Path());
+  QCOMPARE(window.PortBox()->toolTip(), pty_->SlavePath());
 
   const zel::LinkState& state = app.Dialogue().State();
   QCOMPARE(state.uploadStartCommand, QByteArray("AT^MMSUPSTART"));

@@ -31,12 +31,12 @@ class ControlStatesTest : public QObject {
     QTest::mouseClick(zel::test::Control<QPushButton>(&app_->Window(), name), Qt::LeftButton);
   }
 
-  std::unique_ptr<zel::test::Pty> pty_;
+  std::unique_ptr<zel::test::PtyPeer> pty_;
   std::unique_ptr<zel::App> app_;
 };
 
 bool ControlStatesTest::Step(const QString& step) {
-  zel::test::Pty& pty = *pty_;
+  zel::test::PtyPeer& pty = *pty_;
   if (step == QLatin1String("open")) {
     Click("按钮_开关");
     return pty.ReadFor(2000, 6) == "ATE0\r\n";
@@ -45,7 +45,7 @@ bool ControlStatesTest::Step(const QString& step) {
     qputenv("ZELMORAN_COM1", "/nonexistent/zelmoran-tty");
     zel::test::ModalDismisser dismisser;
     Click("按钮_开关");
-    qputenv("ZELMORAN_COM1", pty.Path().toLocal8Bit());
+    qputenv("ZELMORAN_COM1", pty.SlavePath().toLocal8Bit());
     return dismisser.texts.size() == 1;
   }
   if (step == QLatin1String("close")) {
@@ -91,9 +91,9 @@ void ControlStatesTest::everyTransition_data() {
 void ControlStatesTest::everyTransition() {
   QFETCH(QStringList, steps);
   QFETCH(QList<ControlState>, states);
-  pty_ = std::make_unique<zel::test::Pty>();
-  QVERIFY(pty_->Ok());
-  qputenv("ZELMORAN_COM1", pty_->Path().toLocal8Bit());
+  pty_ = std::make_unique<zel::test::PtyPeer>();
+  QVERIFY(pty_->Valid());
+  qputenv("ZELMORAN_COM1", pty_->SlavePath().toLocal8Bit());
   app_ = std::make_unique<zel::App>();
   app_->Show();
 
@@ -114,8 +114,8 @@ void ControlStatesTest::everyTransition() {
 
 void ControlStatesTest::stateIsReadFromTheControls() {
   // A control out of step with the table is no state at all.
-  pty_ = std::make_unique<zel::test::Pty>();
-  qputenv("ZELMORAN_COM1", pty_->Path().toLocal8Bit());
+  pty_ = std::make_unique<zel::test::PtyPeer>();
+  qputenv("ZELMORAN_COM1", pty_->SlavePath().toLocal8Bit());
   zel::App app;
   zel::ui::MainWindow& window = app.Window();
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));

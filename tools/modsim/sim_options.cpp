@@ -13,7 +13,7 @@ bool ToInt(const QString& text, qint64 min, qint64 max, qint64* out) {
   return true;
 }
 
-struct OptionSpec {
+struct OptionRule {
   const char* name;
   const char* valueName;  // nullptr: a plain switch
   const char* help;
@@ -27,8 +27,8 @@ bool SetInt(int* field, const QString& v, qint64 min, qint64 max) {
   return true;
 }
 
-const QList<OptionSpec>& Specs() {
-  static const QList<OptionSpec> specs = {
+const QList<OptionRule>& Rules() {
+  static const QList<OptionRule> rules = {
       {"--exit-on-hangup", nullptr, "exit when the host closes the port (default: serve the next open)",
        [](SimOptions& o, const QString&) { o.exitOnHangup = true; return true; }},
       {"--no-banner", nullptr, "send no start-up banner when the host opens the port",
@@ -76,7 +76,7 @@ const QList<OptionSpec>& Specs() {
       {"--paced", nullptr, "read no faster than the host's line rate (10 bits a byte)",
        [](SimOptions& o, const QString&) { o.paced = true; return true; }},
   };
-  return specs;
+  return rules;
 }
 
 }  // namespace
@@ -96,25 +96,25 @@ ParsedOptions ParseSimOptions(const QStringList& arguments) {
       name = name.left(eq);
       inlineValue = true;
     }
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : Specs()) {
-      if (name == QLatin1String(s.name)) spec = &s;
+    const OptionRule* rule = nullptr;
+    for (const OptionRule& s : Rules()) {
+      if (name == QLatin1String(s.name)) rule = &s;
     }
-    if (!spec) {
+    if (!rule) {
       result.error = QStringLiteral("unknown option %1").arg(arguments[i]);
       return result;
     }
-    if (spec->valueName && !inlineValue) {
+    if (rule->valueName && !inlineValue) {
       if (i + 1 >= arguments.size()) {
-        result.error = QStringLiteral("%1 needs %2").arg(name, QLatin1String(spec->valueName));
+        result.error = QStringLiteral("%1 needs %2").arg(name, QLatin1String(rule->valueName));
         return result;
       }
       value = arguments[++i];
-    } else if (!spec->valueName && inlineValue) {
+    } else if (!rule->valueName && inlineValue) {
       result.error = QStringLiteral("%1 takes no value").arg(name);
       return result;
     }
-    if (!spec->apply(result.options, value)) {
+    if (!rule->apply(result.options, value)) {
       result.error = QStringLiteral("bad value for %1: %2").arg(name, value);
       return result;
     }
@@ -133,7 +133,7 @@ QString SimUsage() {
       "say N, hangup, device PATH (the new device after a hang-up).\n"
       "Standard input takes one command a line: banner, say TEXT (\\r \\n \\t \\\\ \\xHH),\n"
       "noise N, hangup, quit. Its end is ignored.\n\n");
-  for (const auto& s : Specs()) {
+  for (const auto& s : Rules()) {
     QString left = QLatin1String(s.name);
     if (s.valueName) left += QLatin1Char(' ') + QLatin1String(s.valueName);
     text += QStringLiteral("  %1 %2\n").arg(left, -26).arg(QLatin1String(s.help));

@@ -4,7 +4,7 @@
 #include "link/gbk.h"
 #include "link/module_dialogue.h"
 #include "link/texts.h"
-#include "pty_peer.h"
+#include "support/pty_peer.h"
 #include "serial/port_toggle.h"
 #include "serial/serial_port.h"
 #include "support/fake_panel.h"

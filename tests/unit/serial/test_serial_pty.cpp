@@ -1,7 +1,7 @@
 // The real component (QSerialPort) over a pseudo-terminal: what a pty can
 // show of the Linux traps (leftover input at open, hang-up, locks, reasons).
 
-#include "pty_peer.h"
+#include "support/pty_peer.h"
 #include "serial/serial_port.h"
 
 #include <QSignalSpy>

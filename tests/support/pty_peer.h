@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QTest>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -81,6 +82,28 @@ class PtyPeer {
         // ready. Wait a little rather than spin.
         ::usleep(1000);
       }
+    }
+    return got;
+  }
+
+  // Everything written to the device and not read yet; does not wait.
+  QByteArray ReadAvailable() {
+    QByteArray all;
+    char chunk[4096];
+    ssize_t n;
+    while (master_ >= 0 && (n = ::read(master_, chunk, sizeof chunk)) > 0) all.append(chunk, n);
+    return all;
+  }
+
+  // Like Read, but dispatches the test's events while it waits, for a device
+  // written by the window running in the same thread.
+  QByteArray ReadFor(int ms, qsizetype enough) {
+    QByteArray got;
+    QElapsedTimer clock;
+    clock.start();
+    while (got.size() < enough && clock.elapsed() < ms) {
+      got += ReadAvailable();
+      if (got.size() < enough) QTest::qWait(5);
     }
     return got;
   }
