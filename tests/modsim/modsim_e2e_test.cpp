@@ -2,6 +2,7 @@
 // that opens it raw at a rate like a serial program does.
 
 #include "modsim/modsim_harness.h"
+#include "support/modsim_process.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,7 +12,7 @@
 #include <unistd.h>
 
 using zel::test::PtyHost;
-using zel::test::SimProcess;
+using zel::test::ModsimProcess;
 
 namespace {
 
@@ -37,22 +38,22 @@ class ModsimE2eTest : public QObject {
 
  private:
   // Starts the simulator with `arguments` and opens its pty as the host.
-  bool Connect(SimProcess& sim, PtyHost& host, QStringList arguments, int rate = 9600) {
-    return sim.Start(arguments) && host.Open(sim.DevicePath(), rate) && !sim.WaitForEvent("open").isEmpty();
+  bool Connect(ModsimProcess& sim, PtyHost& host, QStringList arguments, int rate = 9600) {
+    return sim.Start(arguments) && host.Open(sim.Device().toLocal8Bit(), rate) && !sim.NextEvent("open").isEmpty();
   }
   // Sends `command` with CR LF; what the module answered to it.
-  QByteArray Ask(SimProcess& sim, PtyHost& host, const QByteArray& command) {
-    if (!host.Write(command + "\r\n") || sim.WaitForEvent("cmd " + command).isEmpty()) return "<no event>";
+  QByteArray Ask(ModsimProcess& sim, PtyHost& host, const QByteArray& command) {
+    if (!host.Write(command + "\r\n") || sim.NextEvent("cmd " + command).isEmpty()) return "<no event>";
     return host.Drain();
   }
-  bool EchoOff(SimProcess& sim, PtyHost& host) { return Ask(sim, host, "ATE0") == "ATE0\r\n" + kOk; }
-  bool Upload(SimProcess& sim, PtyHost& host, const QByteArray& picture) {
+  bool EchoOff(ModsimProcess& sim, PtyHost& host) { return Ask(sim, host, "ATE0") == "ATE0\r\n" + kOk; }
+  bool Upload(ModsimProcess& sim, PtyHost& host, const QByteArray& picture) {
     if (Ask(sim, host, "AT^MMSUPSTART") != kOk) return false;
     for (qsizetype at = 0; at < picture.size(); at += 256) {
       if (!host.Write(QByteArrayView(picture).sliced(at, std::min<qsizetype>(256, picture.size() - at)))) return false;
     }
     return host.Write("AT^MMSUPEND\r\n") &&
-           sim.WaitForEvent("picture", 10000) == "picture " + QByteArray::number(picture.size()) &&
+           sim.NextEvent("picture", 10000) == "picture " + QByteArray::number(picture.size()) &&
            host.Drain() == "\r\nPICTURE UPLOAD OK\r\n";
   }
 
@@ -72,12 +73,12 @@ class ModsimE2eTest : public QObject {
     QFETCH(bool, onDemand);
     QFETCH(bool, expectBanner);
     QFETCH(int, noise);
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, arguments));
     if (onDemand) sim.Command("banner");
     if (expectBanner) {
-      QVERIFY(!sim.WaitForEvent("banner").isEmpty());
+      QVERIFY(!sim.NextEvent("banner").isEmpty());
       const QByteArray got = host.Drain();
       QCOMPARE(got.left(kBanner.size()), kBanner);
       QCOMPARE(got.size(), kBanner.size() + noise);
@@ -90,19 +91,19 @@ class ModsimE2eTest : public QObject {
   // A banner sent into a cooked line would be mangled and then discarded by
   // the host's flush; it must wait until the host has made the line raw.
   void bannerWaitsForRawLine() {
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(sim.Start({}));
-    QVERIFY(host.Open(sim.DevicePath(), 9600, false));
-    QVERIFY(!sim.WaitForEvent("open").isEmpty());
-    QVERIFY(sim.WaitForEvent("banner", 400).isEmpty());
+    QVERIFY(host.Open(sim.Device().toLocal8Bit(), 9600, false));
+    QVERIFY(!sim.NextEvent("open").isEmpty());
+    QVERIFY(sim.NextEvent("banner", 400).isEmpty());
     QVERIFY(host.SetRate(9600));
-    QVERIFY(!sim.WaitForEvent("banner").isEmpty());
+    QVERIFY(!sim.NextEvent("banner").isEmpty());
     QCOMPARE(host.Drain(), kBanner);
   }
 
   void echoUntilEchoOff() {
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, {"--no-banner"}));
     QCOMPARE(Ask(sim, host, "AT+CSQ"), "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n" + kOk);
@@ -135,7 +136,7 @@ class ModsimE2eTest : public QObject {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, command);
     QFETCH(QByteArray, answer);
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, arguments << "--no-banner"));
     if (!arguments.contains("--silent")) QVERIFY(EchoOff(sim, host));
@@ -143,20 +144,20 @@ class ModsimE2eTest : public QObject {
   }
 
   void rateSwitchGarblesUntilHostFollows() {
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, {"--no-banner"}));
     QVERIFY(EchoOff(sim, host));
     // The OK still travels at the old rate; then the module switches.
     QVERIFY(host.Write("AT+IPR=115200\r\n"));
-    QCOMPARE(sim.WaitForEvent("rate"), QByteArray("rate 115200"));
-    QVERIFY(!sim.WaitForEvent("cmd AT+IPR=115200").isEmpty());
+    QCOMPARE(sim.NextEvent("rate"), QByteArray("rate 115200"));
+    QVERIFY(!sim.NextEvent("cmd AT+IPR=115200").isEmpty());
     QCOMPARE(host.Drain(), kOk);
 
     QVERIFY(host.Write("AT+CSQ\r\n"));
-    QVERIFY(!sim.WaitForEvent("ignored").isEmpty());
+    QVERIFY(!sim.NextEvent("ignored").isEmpty());
     sim.Command("say \\r\\nRING\\r\\n");
-    const QByteArray garbled = sim.WaitForEvent("garbled ");
+    const QByteArray garbled = sim.NextEvent("garbled ");
     QVERIFY(!garbled.isEmpty());
     const QByteArray seen = host.Drain();
     QCOMPARE(seen.size(), garbled.mid(8).toLongLong());
@@ -171,7 +172,7 @@ class ModsimE2eTest : public QObject {
     QTemporaryDir dir;
     const QString pictureFile = dir.filePath("picture.jpg");
     const QString recordFile = dir.filePath("record.bin");
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, {"--no-banner", "--picture-out", pictureFile, "--record", recordFile}));
     QVERIFY(EchoOff(sim, host));
@@ -196,19 +197,19 @@ class ModsimE2eTest : public QObject {
   void mmsOutcome() {
     QFETCH(QString, outcome);
     QFETCH(QByteArray, finalReply);
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, {"--no-banner", "--mms-result", outcome}));
     QVERIFY(EchoOff(sim, host));
     QVERIFY(Upload(sim, host, SamplePicture(300)));
     QVERIFY(host.Write("AT^MMSSEND=13800000000,a@b.cn;title\r\n"));
-    QCOMPARE(sim.WaitForEvent("mms "), QByteArray("mms 13800000000,a@b.cn;title"));
-    QCOMPARE(sim.WaitForEvent("mms-outcome"), "mms-outcome " + outcome.toLatin1());
+    QCOMPARE(sim.NextEvent("mms "), QByteArray("mms 13800000000,a@b.cn;title"));
+    QCOMPARE(sim.NextEvent("mms-outcome"), "mms-outcome " + outcome.toLatin1());
     QCOMPARE(host.Drain(), "\r\nMMS SENDING...\r\n" + finalReply);
   }
 
   void hangUpAfterPictureBytes() {
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, {"--no-banner", "--hangup-after", "1000"}));
     QVERIFY(EchoOff(sim, host));
@@ -217,36 +218,36 @@ class ModsimE2eTest : public QObject {
     QVERIFY(host.WaitForHangUp(3000));
     char byte;
     QVERIFY(::read(host.Fd(), &byte, 1) <= 0);
-    QVERIFY(!sim.WaitForEvent("hangup").isEmpty());
+    QVERIFY(!sim.NextEvent("hangup").isEmpty());
     // Like an adapter plugged in again: a new device; the old one is gone.
-    const QByteArray device = sim.WaitForEvent("device ");
+    const QByteArray device = sim.NextEvent("device ");
     QVERIFY(!device.isEmpty());
-    QVERIFY(device.mid(7) != sim.DevicePath());
-    QVERIFY(!QFile::exists(QString::fromLocal8Bit(sim.DevicePath())));
+    QVERIFY(device.mid(7) != sim.Device().toLocal8Bit());
+    QVERIFY(!QFile::exists(sim.Device()));
   }
 
   // A host that closes and opens again at once gets a fresh session, banner
   // and echo included, even though the device never looked unheld.
   void quickReopenStartsFreshSession() {
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, {}));
-    QVERIFY(!sim.WaitForEvent("banner").isEmpty());
+    QVERIFY(!sim.NextEvent("banner").isEmpty());
     QCOMPARE(host.Drain(), kBanner);
     QVERIFY(EchoOff(sim, host));
     for (int round = 0; round < 3; ++round) {
       host.Close();
-      QVERIFY(host.Open(sim.DevicePath(), 9600));
-      QVERIFY(!sim.WaitForEvent("close").isEmpty());
-      QVERIFY(!sim.WaitForEvent("open").isEmpty());
-      QVERIFY(!sim.WaitForEvent("banner").isEmpty());
+      QVERIFY(host.Open(sim.Device().toLocal8Bit(), 9600));
+      QVERIFY(!sim.NextEvent("close").isEmpty());
+      QVERIFY(!sim.NextEvent("open").isEmpty());
+      QVERIFY(!sim.NextEvent("banner").isEmpty());
       QCOMPARE(host.Drain(), kBanner);
       QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
     }
   }
 
   void pacedReadingTakesLineTime() {
-    SimProcess sim;
+    ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, {"--no-banner", "--paced"}));
     QVERIFY(EchoOff(sim, host));

@@ -1,8 +1,6 @@
 #include "modsim/modsim_harness.h"
 
-#include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QProcessEnvironment>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -25,52 +23,7 @@ speed_t SpeedCode(int rate) {
   }
 }
 
-// CTest names the build folder; run by hand, the test sits in its tests/.
-QString SimulatorPath() {
-  QString dir = qEnvironmentVariable("ZEL_BUILD_DIR");
-  if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
-  return dir + QStringLiteral("/zelmoran-modsim");
-}
-
 }  // namespace
-
-SimProcess::~SimProcess() {
-  if (process_.state() != QProcess::NotRunning) {
-    process_.kill();
-    process_.waitForFinished(3000);
-  }
-}
-
-bool SimProcess::Start(const QStringList& arguments) {
-  process_.start(SimulatorPath(), arguments);
-  if (!process_.waitForStarted(3000)) return false;
-  QDeadlineTimer deadline(3000);
-  while (!process_.canReadLine()) {
-    if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime()))) return false;
-  }
-  path_ = process_.readLine().trimmed();
-  return path_.startsWith("/dev/");
-}
-
-QByteArray SimProcess::WaitForEvent(QByteArrayView prefix, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  for (;;) {
-    while (process_.canReadLine()) events_.append(process_.readLine().trimmed());
-    for (qsizetype i = 0; i < events_.size(); ++i) {
-      if (events_[i].startsWith(prefix)) {
-        const QByteArray hit = events_[i];
-        events_.remove(0, i + 1);
-        return hit;
-      }
-    }
-    if (deadline.hasExpired() || !process_.waitForReadyRead(int(deadline.remainingTime()))) return {};
-  }
-}
-
-void SimProcess::Command(QByteArrayView line) {
-  process_.write(line.toByteArray() + '\n');
-  process_.waitForBytesWritten(1000);
-}
 
 bool PtyHost::Open(const QByteArray& path, int rate, bool raw) {
   Close();

@@ -1,36 +1,11 @@
 #pragma once
-// Drives zelmoran-modsim from a test: the process with its event lines, and
-// a host that holds the pty the way a serial program does (raw, 8N1, a rate).
+// The host end of zelmoran-modsim's pty for its own tests: held the way a
+// serial program holds it (raw, 8N1, a rate). The process itself is run by
+// support/modsim_process.h.
 
 #include <QByteArray>
-#include <QList>
-#include <QProcess>
-#include <QStringList>
 
 namespace zel::test {
-
-class SimProcess {
- public:
-  SimProcess() = default;
-  SimProcess(const SimProcess&) = delete;
-  SimProcess& operator=(const SimProcess&) = delete;
-  ~SimProcess();
-
-  // Starts the simulator and reads the device path from its first line.
-  bool Start(const QStringList& arguments);
-  const QByteArray& DevicePath() const { return path_; }
-
-  // The first event line starting with `prefix` (later lines stay queued,
-  // earlier ones are dropped); empty when none came in time.
-  QByteArray WaitForEvent(QByteArrayView prefix, int timeoutMs = 3000);
-  // One command line on the simulator's standard input.
-  void Command(QByteArrayView line);
-
- private:
-  QProcess process_;
-  QByteArray path_;
-  QList<QByteArray> events_;
-};
 
 class PtyHost {
  public:

@@ -15,9 +15,11 @@ class ModsimProcess {
  public:
   ~ModsimProcess() { Stop(); }
 
+  // CTest names the build folder; run by hand, a test sits in its tests/.
   static QString Binary() {
-    return qEnvironmentVariable("ZEL_BUILD_DIR", QStringLiteral("build")) +
-           QStringLiteral("/zelmoran-modsim");
+    QString dir = qEnvironmentVariable("ZEL_BUILD_DIR");
+    if (dir.isEmpty()) dir = QCoreApplication::applicationDirPath() + QStringLiteral("/..");
+    return dir + QStringLiteral("/zelmoran-modsim");
   }
 
   // Starts the module and waits for its device path.
@@ -32,7 +34,7 @@ class ModsimProcess {
       Pump();
       if (!lines_.isEmpty()) {
         device_ = QString::fromUtf8(lines_.takeFirst());
-        return !device_.isEmpty();
+        return device_.startsWith(QLatin1String("/dev/"));
       }
       process_.waitForReadyRead(50);
     }
@@ -48,24 +50,29 @@ class ModsimProcess {
     return events_;
   }
 
-  // Waits, dispatching the test's own events, for an event line starting with `prefix`.
-  bool WaitForEvent(const QByteArray& prefix, int timeoutMs = 5000) {
+  // Waits, dispatching the test's own events, for the next event line
+  // starting with `prefix` and returns it; empty when none came in time.
+  // Lines before it are passed over, later ones stay for the next wait.
+  QByteArray NextEvent(QByteArrayView prefix, int timeoutMs = 5000) {
     QDeadlineTimer deadline(timeoutMs);
     while (true) {
       Pump();
       for (qsizetype i = seen_; i < events_.size(); ++i) {
         if (events_[i].startsWith(prefix)) {
           seen_ = i + 1;
-          return true;
+          return events_[i];
         }
       }
-      if (deadline.hasExpired()) return false;
+      if (deadline.hasExpired()) return {};
       QTest::qWait(5);
     }
   }
+  bool WaitForEvent(QByteArrayView prefix, int timeoutMs = 5000) {
+    return !NextEvent(prefix, timeoutMs).isEmpty();
+  }
 
-  void Command(const QByteArray& line) {
-    process_.write(line + '\n');
+  void Command(QByteArrayView line) {
+    process_.write(line.toByteArray() + '\n');
     process_.waitForBytesWritten(1000);
   }
 
