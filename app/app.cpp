@@ -58,17 +58,24 @@ void App::WireControls() {
   auto onClick = [this](QPushButton* button, auto handler) {
     connect(button, &QPushButton::clicked, this, handler);
   };
-  onClick(window_.ToggleButton(), [this] { toggle_.ToggleSerialPort(); });
+  // Every open maps COMn afresh; the tooltips follow, so they name what opens.
+  onClick(window_.ToggleButton(), [this] {
+    RefreshPortList();
+    toggle_.ToggleSerialPort();
+  });
   onClick(window_.ActionButtonWidget(ActionButton::Test), [this] { dialogue_.StartConnectionTest(); });
   onClick(window_.ActionButtonWidget(ActionButton::TempBaud), [this] { dialogue_.SwitchModuleBaudRate(); });
   onClick(window_.ActionButtonWidget(ActionButton::Upload), [this] { upload_.BeginPictureUpload(); });
   onClick(window_.ActionButtonWidget(ActionButton::Send), [this] { sender_.SendMms(); });
   // 按钮_帮助 and 按钮_清空 are the window's own.
 
-  window_.SetPortToolTips(PortTooltips(window_.PortBox()->count()));
+  RefreshPortList();
+  connect(&window_, &ui::MainWindow::portListOpening, this, &App::RefreshPortList);
 
   connect(&window_, &ui::MainWindow::closing, this, &App::OnWindowClosing);
 }
+
+void App::RefreshPortList() { window_.SetPortToolTips(PortTooltips(window_.PortBox()->count())); }
 
 void App::InitMainWindow() {
   window_.setWindowTitle(gbk::Decode(texts::WindowCaption()));

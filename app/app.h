@@ -40,6 +40,8 @@ class App : public QObject {
   // disabled action buttons. Sends nothing.
   void InitMainWindow();
   void WireControls();
+  // What each COMn entry stands for now: adapters come and go after start.
+  void RefreshPortList();
   // The window is closing: every wait ends, the port is released without a
   // further byte, and every event loop (nested ones included) returns.
   void OnWindowClosing();

@@ -36,6 +36,7 @@ void ModuleDialogue::CompleteBaudSwitch() {
     state_.baud115200Pending = false;
     SetStatus(texts::StatusRate115200Set());
   }
+  ReportUnrecognisedBytes();
   port_.Close();
   SetActionButtonsDisabled(true);
   panel_.SetPortBoxEnabled(true);

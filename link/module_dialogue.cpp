@@ -13,7 +13,16 @@
 
 namespace zel {
 
-ModuleDialogue::ModuleDialogue(Panel& panel, ModulePort& port) : panel_(panel), port_(port) {}
+namespace {
+
+constexpr int kQuietReportMs = 1000;
+
+}  // namespace
+
+ModuleDialogue::ModuleDialogue(Panel& panel, ModulePort& port) : panel_(panel), port_(port) {
+  quietTimer_.setSingleShot(true);
+  QObject::connect(&quietTimer_, &QTimer::timeout, [this] { OnQuietTimer(); });
+}
 
 bool ModuleDialogue::SendToModule(const QByteArray& data, bool echo) {
   if (lineHeld_) return false;
@@ -28,10 +37,40 @@ bool ModuleDialogue::SendStreamBytes(const QByteArray& data, bool echo) {
 }
 
 void ModuleDialogue::LogReply(const QByteArray& label) {
-  AppendToMonitor(JoinText({label, state_.receiveBuffer.Bytes()}));
+  // Without the unrecognised-data display nothing was shown before: the
+  // whole buffer.
+  AppendToMonitor(JoinText({label, state_.receiveBuffer.Unreported()}));
+  state_.receiveBuffer.MarkReported();
 }
 
-void ModuleDialogue::ClearReceiveBuffer() { state_.receiveBuffer.Clear(); }
+void ModuleDialogue::ClearReceiveBuffer() {
+  ReportUnrecognisedBytes();
+  state_.receiveBuffer.Clear();
+}
+
+void ModuleDialogue::ReportUnrecognisedBytes() {
+  ReceiveBuffer& buffer = state_.receiveBuffer;
+  if (closing_ || buffer.Unreported().isEmpty() || !panel_.ShowsUnrecognisedBytes()) return;
+  const QByteArray bytes = buffer.Unreported().toByteArray();
+  buffer.MarkReported();
+  panel_.ShowUnrecognisedBytes(bytes);
+}
+
+void ModuleDialogue::NoteByteForQuietReport() {
+  if (!panel_.ShowsUnrecognisedBytes()) return;
+  sinceLastByte_.start();
+  // One timer for a burst: it is moved on when it fires, not per byte.
+  if (!quietTimer_.isActive()) quietTimer_.start(kQuietReportMs);
+}
+
+void ModuleDialogue::OnQuietTimer() {
+  const qint64 quiet = sinceLastByte_.isValid() ? sinceLastByte_.elapsed() : kQuietReportMs;
+  if (quiet < kQuietReportMs) {
+    quietTimer_.start(static_cast<int>(kQuietReportMs - quiet));
+    return;
+  }
+  ReportUnrecognisedBytes();
+}
 
 // Once the window is closing its controls may already be gone: the
 // reporting operations then do nothing, so a handler that resumes after a
@@ -111,6 +150,7 @@ bool ModuleDialogue::Delay(int ms) {
 
 void ModuleDialogue::BeginShutdown() {
   closing_ = true;
+  quietTimer_.stop();
   for (QEventLoop* wait : waits_) wait->quit();
 }
 

@@ -8,6 +8,8 @@
 #include "link/panel.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -42,6 +44,13 @@ class ModuleDialogue {
   // The exit hook: frees the record's texts and buffers; runs once.
   void ReleaseLinkState();
   bool Released() const { return released_; }
+
+  // --- bytes that no reply row logs ---
+  // While the panel shows them, the bytes of receiveBuffer that no row has
+  // logged go to it when the buffer is emptied (a send, a row's step), when
+  // the port closes (call this first) and after a second without a byte.
+  // A reply row logs only what was not shown this way.
+  void ReportUnrecognisedBytes();
 
   // --- waits ---
   // Both dispatch window events, so any handler may run nested inside them.
@@ -90,6 +99,9 @@ class ModuleDialogue {
   // Carries out a matching row of the reply table; false when the window
   // began closing during a wait, so the dispatcher must stop.
   bool PerformReplyRow(const ReplyRow& row);
+  // A byte arrived: the quiet second starts again.
+  void NoteByteForQuietReport();
+  void OnQuietTimer();
 
   Panel& panel_;
   ModulePort& port_;
@@ -100,6 +112,8 @@ class ModuleDialogue {
   std::vector<QEventLoop*> waits_;  // the Delay loops under way, innermost last
   bool lineHeld_ = false;
   bool actionButtonsDisabled_ = true;  // as the window starts
+  QTimer quietTimer_;
+  QElapsedTimer sinceLastByte_;
 };
 
 }  // namespace zel

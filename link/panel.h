@@ -40,6 +40,11 @@ class Panel {
 
   // Modal: the open-failure box with the reason as its detail.
   virtual void ShowOpenFailure(const QString& reason) = 0;
+
+  // Bytes the module sent that no reply row logs. The dialogue hands them
+  // over only while the front end shows them, each byte once.
+  virtual bool ShowsUnrecognisedBytes() const { return false; }
+  virtual void ShowUnrecognisedBytes(const QByteArray& bytes) { Q_UNUSED(bytes); }
 };
 
 }  // namespace zel

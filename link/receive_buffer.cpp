@@ -85,6 +85,7 @@ void ReceiveBuffer::Append(char byte) {
 
 void ReceiveBuffer::Clear() {
   bytes_.clear();
+  reported_ = 0;
   nextIsCharStart_ = true;
   partial_.fill(0);
   firstStart_.fill(-1);

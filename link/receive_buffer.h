@@ -43,12 +43,19 @@ class ReceiveBuffer {
   // Frees the storage (the exit hook).
   void Release();
 
+  // The bytes not yet shown to the operator, by a reply's log or as
+  // unrecognised data; MarkReported says all held bytes have been shown.
+  // Clear starts over.
+  QByteArrayView Unreported() const { return QByteArrayView(bytes_).sliced(reported_); }
+  void MarkReported() { reported_ = bytes_.size(); }
+
  private:
   static constexpr int kMaxWatched = 12;
 
   bool EqualBytes(QByteArrayView text) const;
 
   QByteArray bytes_;
+  qsizetype reported_ = 0;
   bool nextIsCharStart_ = true;
   // bit k: the last k+1 bytes equal the first k+1 bytes of the text and
   // began at a character start.

@@ -21,6 +21,7 @@ void ModuleDialogue::OnModuleByte(uint8_t received) {
   // empty text (CharFromCode) and leaves the buffer as it was; the rows are
   // tested all the same. Appended directly, without a text per byte.
   if (received != 0) state_.receiveBuffer.Append(static_cast<char>(received));
+  NoteByteForQuietReport();
 
   // Every row is tested once, on the buffer and flags as the rows before it
   // (and any handler nested in their waits) left them.

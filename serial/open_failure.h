@@ -1,13 +1,28 @@
 #pragma once
-// The detail text of the open-failure box: what went wrong and what to do.
+// The reason in the open-failure box: what went wrong with which device, and
+// the way out, in the operator's language.
 
+#include "serial/port_holder.h"
 #include "serial/serial_device.h"
 
 #include <QString>
+#include <optional>
 
 namespace zel {
 
+// What the system tells about a failed open beyond the failure itself.
+struct OpenFailureFacts {
+  bool namedByEnvironment = false;  // ZELMORAN_COM<n> chose the device
+  QString user;                     // who runs the tool
+  QString deviceGroup;              // the group that may use the device
+  bool joinedSinceLogin = false;    // the user is in that group, this login not yet
+  std::optional<PortHolder> holder;
+};
+
+// Asks the system (environment, user and group databases, lock files, /proc).
+OpenFailureFacts GatherOpenFailureFacts(int portNumber, const QString& device, OpenFailure failure);
+
 QString DescribeOpenFailure(int portNumber, const QString& device, const OpenResult& result,
-                            int baudRate);
+                            int baudRate, const OpenFailureFacts& facts);
 
 }  // namespace zel

@@ -48,11 +48,25 @@ QStringList InComOrder(QStringList devices) {
   return devices;
 }
 
+QList<ListedPort> ListedSerialPorts() {
+  QList<ListedPort> ports;
+  QStringList devices;
+  for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+    ports.append({info.systemLocation(), info.manufacturer().trimmed(), info.description().trimmed()});
+    devices.append(info.systemLocation());
+  }
+  QList<ListedPort> ordered;
+  for (const QString& device : InComOrder(devices)) {
+    ordered.append(*std::find_if(ports.cbegin(), ports.cend(),
+                                 [&device](const ListedPort& p) { return p.device == device; }));
+  }
+  return ordered;
+}
+
 QStringList ListedSerialDevices() {
   QStringList devices;
-  const auto ports = QSerialPortInfo::availablePorts();
-  for (const QSerialPortInfo& info : ports) devices.append(info.systemLocation());
-  return InComOrder(std::move(devices));
+  for (const ListedPort& port : ListedSerialPorts()) devices.append(port.device);
+  return devices;
 }
 
 namespace {
@@ -73,27 +87,52 @@ QString DeviceOf(int n, Listed listed) {
 #endif
 }
 
-QString TooltipOf(int n, const QString& device) {
-  if (!device.isEmpty()) return device;
-  return QStringLiteral("No serial device for COM%1 (set ZELMORAN_COM%1 to a device path)").arg(n);
+QString TooltipOf(int n, const QString& device, const QList<ListedPort>& listed) {
+  if (device.isEmpty()) {
+    return QStringLiteral("COM%1 没有对应的串口设备：插入 USB 串口适配器，或设置环境变量 "
+                          "ZELMORAN_COM%1 为设备路径").arg(n);
+  }
+  // A device named by the environment may still be a listed adapter.
+  const auto found = std::find_if(listed.cbegin(), listed.cend(),
+                                  [&device](const ListedPort& p) { return p.device == device; });
+  if (found == listed.cend()) return device;
+  QString adapter = found->manufacturer;
+  // Many adapters repeat their maker in the product name.
+  if (!found->product.isEmpty() && !found->product.startsWith(adapter, Qt::CaseInsensitive)) {
+    adapter += (adapter.isEmpty() ? QString() : QStringLiteral(" ")) + found->product;
+  } else if (!found->product.isEmpty()) {
+    adapter = found->product;
+  }
+  return adapter.isEmpty() ? device : device + QStringLiteral(" — ") + adapter;
+}
+
+QStringList DevicesOf(const QList<ListedPort>& listed) {
+  QStringList devices;
+  for (const ListedPort& port : listed) devices.append(port.device);
+  return devices;
 }
 
 }  // namespace
 
 QString PortDevice(int n) { return DeviceOf(n, ListedSerialDevices); }
 
-QString PortTooltip(int n) { return TooltipOf(n, PortDevice(n)); }
+QString PortTooltip(int n) {
+  n = std::max(n, 1);
+  return PortTooltips(n).value(n - 1);
+}
 
 QStringList PortTooltips(int count) {
   // Listing the system's devices walks sysfs and takes milliseconds: once
   // for all the entries, not once per entry.
-  std::optional<QStringList> listed;
-  auto listOnce = [&listed] {
-    if (!listed) listed = ListedSerialDevices();
-    return *listed;
-  };
+  return PortTooltips(count, ListedSerialPorts());
+}
+
+QStringList PortTooltips(int count, const QList<ListedPort>& listed) {
+  const QStringList devices = DevicesOf(listed);
   QStringList tips;
-  for (int n = 1; n <= count; ++n) tips << TooltipOf(n, DeviceOf(n, listOnce));
+  for (int n = 1; n <= count; ++n) {
+    tips << TooltipOf(n, DeviceOf(n, [&devices] { return devices; }), listed);
+  }
   return tips;
 }
 

@@ -4,12 +4,23 @@
 // pseudo-terminal included); otherwise it is the n-th serial device the
 // system lists, USB and ACM adapters first, so one plugged-in adapter is COM1.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace zel {
 
-// The serial devices the system lists, in COM order.
+// A serial device as the system lists it, with what the adapter says of
+// itself (empty for a built-in UART or a pseudo-terminal).
+struct ListedPort {
+  QString device;
+  QString manufacturer;
+  QString product;
+};
+
+// The serial devices the system lists now, in COM order. Asked afresh on
+// every call, so adapters plugged in or pulled out since are followed.
+QList<ListedPort> ListedSerialPorts();
 QStringList ListedSerialDevices();
 
 // Device paths in COM order: USB and ACM adapters first, then the rest, each
@@ -19,9 +30,12 @@ QStringList InComOrder(QStringList devices);
 // The device of COMn, empty when there is none.
 QString PortDevice(int n);
 
-// For the port box: the device of COMn, or how to get one.
+// For the port box: the device of COMn with its adapter's manufacturer and
+// product when the system knows them, or how to get a device.
 QString PortTooltip(int n);
 // PortTooltip of COM1 to COMcount, with the system's devices listed once.
 QStringList PortTooltips(int count);
+// The same from a given listing (in COM order).
+QStringList PortTooltips(int count, const QList<ListedPort>& listed);
 
 }  // namespace zel

@@ -30,6 +30,7 @@ PortToggle::PortToggle(ModuleDialogue& dialogue, SerialPort& port)
 void PortToggle::ToggleSerialPort() {
   Panel& panel = dialogue_.GetPanel();
   if (!TextEquals(panel.ToggleCaption(), texts::CaptionOpen())) {
+    dialogue_.ReportUnrecognisedBytes();
     port_.Close();
     ShowPortClosed(dialogue_);
     return;
@@ -66,6 +67,7 @@ void PortToggle::ToggleSerialPort() {
 }
 
 void PortToggle::OnDeviceLost() {
+  dialogue_.ReportUnrecognisedBytes();
   port_.Close();
   ShowPortClosed(dialogue_);
 }

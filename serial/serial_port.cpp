@@ -43,7 +43,8 @@ bool SerialPort::Open() {
   }
   if (!result.Ok()) {
     device_->Close();
-    lastOpenError_ = DescribeOpenFailure(number, device, result, settings_.baudRate);
+    lastOpenError_ = DescribeOpenFailure(number, device, result, settings_.baudRate,
+                                         GatherOpenFailureFacts(number, device, result.failure));
     return false;
   }
   openSettings_ = settings_;

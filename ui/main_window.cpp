@@ -1,8 +1,10 @@
 #include "ui/main_window.h"
 
 #include "link/gbk.h"
+#include "link/texts.h"
 #include "ui/app_icon.h"
 #include "ui/control_settings.h"
+#include "ui/drop_down_box.h"
 #include "ui/focus_order.h"
 #include "ui/help_text.h"
 #include "ui/hyperlink_label.h"
@@ -59,6 +61,8 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   connect(clearButton_, &QPushButton::clicked, this, &MainWindow::ClearMonitor);
   connect(helpButton_, &QPushButton::clicked, this, &MainWindow::ShowHelp);
   connect(portBox_, &QComboBox::currentIndexChanged, this, &MainWindow::ShowPortToolTip);
+  connect(static_cast<DropDownBox*>(portBox_), &DropDownBox::aboutToShowPopup, this,
+          &MainWindow::portListOpening);
 }
 
 MainWindow::~MainWindow() = default;
@@ -123,7 +127,7 @@ QObject* MainWindow::CreateControl(const ControlRow& row, QWidget* parent) {
       return group;
     }
     case ControlKind::ComboBox:
-      return new QComboBox(parent);
+      return new DropDownBox(parent);
     case ControlKind::FileDialog:
       return new PictureFileDialog(parent);
     case ControlKind::SerialPort:
@@ -160,7 +164,15 @@ QPushButton* MainWindow::ActionButtonWidget(ActionButton button) const {
 
 // --- Panel ---
 
-void MainWindow::AppendToMonitor(const QByteArray& text) { monitor_->Append(text); }
+void MainWindow::AppendToMonitor(const QByteArray& text) {
+  // Commands and replies come with their labels; the verdicts of the
+  // connection test are the dialogue's own words and get no time.
+  if (text.startsWith(texts::PcLabel()) || text.startsWith(texts::GprsLabel())) {
+    monitor_->AppendLogged(text);
+  } else {
+    monitor_->Append(text);
+  }
+}
 
 void MainWindow::SetStatusCaption(const QByteArray& text) {
   statusCaption_ = text;
@@ -202,6 +214,10 @@ void MainWindow::SetProgressPosition(int value) { progress_->SetPosition(value);
 int MainWindow::ProgressPosition() const { return progress_->Position(); }
 
 void MainWindow::ShowOpenFailure(const QString& reason) { ShowOpenFailureBox(reason); }
+
+bool MainWindow::ShowsUnrecognisedBytes() const { return monitor_->ShowsUnrecognised(); }
+
+void MainWindow::ShowUnrecognisedBytes(const QByteArray& bytes) { monitor_->AppendUnrecognised(bytes); }
 
 // --- the window's own handlers ---
 

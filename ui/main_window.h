@@ -48,6 +48,8 @@ class MainWindow : public QWidget, public Panel {
   void SetProgressPosition(int value) override;
   int ProgressPosition() const override;
   void ShowOpenFailure(const QString& reason) override;
+  bool ShowsUnrecognisedBytes() const override;
+  void ShowUnrecognisedBytes(const QByteArray& bytes) override;
 
   // --- the window's own handlers ---
   void ClearMonitor();  // 按钮_清空
@@ -84,6 +86,8 @@ class MainWindow : public QWidget, public Panel {
  signals:
   // The window is being closed (close button, Esc, system menu).
   void closing();
+  // The port box's list is about to open: time to refresh what its entries mean.
+  void portListOpening();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

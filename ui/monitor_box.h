@@ -2,9 +2,18 @@
 // The monitor: the log of the conversation with the module. It keeps the
 // exact GBK bytes it was given next to what it shows, because module bytes
 // that form no GBK character cannot be recovered from the decoded text.
+//
+// Its context menu: copy, select all, save the log, and two switches, times
+// before every logged line and the module's unrecognised bytes. Both are off
+// at start and not remembered: the tool keeps no settings.
 
 #include <QByteArray>
 #include <QPlainTextEdit>
+#include <QTime>
+#include <functional>
+
+class QAction;
+class QMenu;
 
 namespace zel::ui {
 
@@ -16,13 +25,47 @@ class MonitorBox : public QPlainTextEdit {
   // Adds the text after the current content ("\r\n" is one line break), puts
   // the caret after it and scrolls the end into view. Not undoable.
   void Append(const QByteArray& text);
+  // The same for a command or a reply: with times on, the time stands at the
+  // start of its first line.
+  void AppendLogged(const QByteArray& text);
   // Replaces the whole content and shows it from its first line.
   void Replace(const QByteArray& text);
   // The content as GBK bytes, exactly as appended.
   const QByteArray& Bytes() const { return bytes_; }
 
+  // Bytes of the module that no reply row logs, on a line of their own,
+  // marked as unrecognised, non-printing bytes as \xNN.
+  void AppendUnrecognised(const QByteArray& bytes);
+
+  bool ShowsTimes() const;
+  bool ShowsUnrecognised() const;
+
+  // Saves the shown log as UTF-8 to `path`; the empty string or why not.
+  QString SaveLog(const QString& path) const;
+
+  // The menu, built once; its actions are named for tests.
+  QMenu* ContextMenu() const { return menu_; }
+  // Where times come from (tests fix them).
+  void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
+  // Asks for the file to save to, empty when the operator cancels (tests
+  // replace the file dialog).
+  void SetSaveFileChooser(std::function<QString(QWidget*)> chooser) { chooseFile_ = std::move(chooser); }
+
+ protected:
+  void contextMenuEvent(QContextMenuEvent* event) override;
+
  private:
+  void BuildMenu();
+  void SaveLogAs();
+  QByteArray Stamped(const QByteArray& text) const;
+
   QByteArray bytes_;
+  QMenu* menu_ = nullptr;
+  QAction* copy_ = nullptr;
+  QAction* times_ = nullptr;
+  QAction* unrecognised_ = nullptr;
+  std::function<QTime()> clock_;
+  std::function<QString(QWidget*)> chooseFile_;
 };
 
 }  // namespace zel::ui

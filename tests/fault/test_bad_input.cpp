@@ -93,7 +93,7 @@ void BadInputTest::rateTexts() {
   } else {
     // Refused by the device: the box says so, and nothing else changed.
     QCOMPARE(dismisser.texts.size(), 1);
-    QVERIFY2(dismisser.texts.first().contains(QLatin1String("refused the line settings")),
+    QVERIFY2(dismisser.texts.first().contains(QStringLiteral("不接受这组线路设置")),
              qPrintable(dismisser.texts.first()));
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
     QCOMPARE(rig.Status(), statusBefore);

@@ -5,6 +5,7 @@
 
 #include "fault_support.h"
 #include "gui/gui_support.h"
+#include "support/expected_open_failure.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -51,8 +52,9 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
     const QStringList parts = dismisser.texts.first().split(QLatin1Char('|'));
     QCOMPARE(parts.value(0), gbk::Decode(texts::OpenFailedTitle()));
     QCOMPARE(parts.value(1), gbk::Decode(texts::OpenFailed()));
-    QVERIFY2(parts.value(2).contains(QLatin1String("Held by another program")), qPrintable(parts.value(2)));
-    QVERIFY2(parts.value(2).contains(sim.Device()), qPrintable(parts.value(2)));
+    // The reason names the holder: its PID and its command line.
+    QCOMPARE(parts.value(2), open_failure::kHeldBy.arg(1).arg(sim.Device(), QString::number(first.processId()),
+                                                              first.program()));
   }
   QCOMPARE(ui::ReadControlState(window), std::optional(ControlState::PortClosed));
   QVERIFY(!app.Port().IsOpen());

@@ -34,6 +34,8 @@ class FakePanel : public Panel {
   int progressPosition = 0;
   QList<int> progressPositions;  // every position written
   QList<QString> openFailures;
+  bool showsUnrecognised = false;      // the window's "显示未识别的数据"
+  QList<QByteArray> unrecognised;      // every batch of unrecognised bytes handed over
 
   FakePanel() : toggleCaption(gbk::Encode(QStringLiteral("打开"))) {}
 
@@ -71,6 +73,8 @@ class FakePanel : public Panel {
   }
   int ProgressPosition() const override { return progressPosition; }
   void ShowOpenFailure(const QString& reason) override { openFailures.append(reason); }
+  bool ShowsUnrecognisedBytes() const override { return showsUnrecognised; }
+  void ShowUnrecognisedBytes(const QByteArray& bytes) override { unrecognised.append(bytes); }
 };
 
 }  // namespace zel::test

@@ -1,6 +1,7 @@
 // Which device COMn stands for.
 
 #include "serial/port_names.h"
+#include "support/expected_open_failure.h"
 
 #include <QTest>
 
@@ -49,6 +50,24 @@ class PortNamesTest : public QObject {
     qunsetenv("ZELMORAN_COM2");
     QCOMPARE(together, each);
     QCOMPARE(together.value(1), QStringLiteral("/dev/pts/42"));
+  }
+
+  // What the system says of each adapter stands beside its device.
+  void tooltipsDescribeTheAdapters() {
+    const QList<ListedPort> listed = {
+        {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FTDI"), QStringLiteral("FT232R USB UART")},
+        {QStringLiteral("/dev/ttyUSB1"), QStringLiteral("Prolific"), QStringLiteral("Prolific USB-Serial Controller")},
+        {QStringLiteral("/dev/ttyACM0"), QString(), QStringLiteral("USB Modem")},
+        {QStringLiteral("/dev/ttyS0"), QString(), QString()},
+    };
+    qputenv("ZELMORAN_COM5", "/dev/ttyUSB1");
+    const QStringList tips = PortTooltips(6, listed);
+    qunsetenv("ZELMORAN_COM5");
+    QCOMPARE(tips, (QStringList{QStringLiteral("/dev/ttyUSB0 — FTDI FT232R USB UART"),
+                                QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller"),
+                                QStringLiteral("/dev/ttyACM0 — USB Modem"), QStringLiteral("/dev/ttyS0"),
+                                QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller"),
+                                zel::test::open_failure::kNoDeviceTooltip.arg(6)}));
   }
 };
 

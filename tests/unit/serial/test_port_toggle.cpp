@@ -1,6 +1,7 @@
 // The open/close button against the window stand-in, with the real
 // component on a pseudo-terminal.
 
+#include "support/expected_open_failure.h"
 #include "link/gbk.h"
 #include "link/module_dialogue.h"
 #include "link/texts.h"
@@ -122,9 +123,11 @@ class PortToggleTest : public QObject {
     QTest::addColumn<QByteArray>("device");
     QTest::addColumn<QString>("rateText");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing device") << QByteArray("/dev/zelmoran-no-such-tty") << "9600"
-                                    << "No such device";
-    QTest::newRow("rate 0") << QByteArray() << "fast" << "refused";
+    QTest::newRow("missing device")
+        << QByteArray("/dev/zelmoran-no-such-tty") << "9600"
+        << zel::test::open_failure::kNoSuchDeviceFromEnvironment.arg(1).arg(
+               QStringLiteral("/dev/zelmoran-no-such-tty"));
+    QTest::newRow("rate 0") << QByteArray() << "fast" << QStringLiteral("不接受这组线路设置：0 bps");
   }
   void failedOpenReturnsToPortClosed() {
     QFETCH(QByteArray, device);

@@ -1,6 +1,7 @@
 // The real component (QSerialPort) over a pseudo-terminal: what a pty can
 // show of the Linux traps (leftover input at open, hang-up, locks, reasons).
 
+#include "support/expected_open_failure.h"
 #include "support/pty_peer.h"
 #include "serial/serial_port.h"
 
@@ -98,8 +99,8 @@ class SerialPtyTest : public QObject {
     qputenv("ZELMORAN_COM1", "/dev/zelmoran-no-such-tty");
     QVERIFY(!port_->Open());
     QVERIFY(!port_->IsOpen());
-    QVERIFY2(port_->LastOpenError().contains("No such device"), qPrintable(port_->LastOpenError()));
-    QVERIFY(port_->LastOpenError().contains("/dev/zelmoran-no-such-tty"));
+    QCOMPARE(port_->LastOpenError(), zel::test::open_failure::kNoSuchDeviceFromEnvironment.arg(1).arg(
+                                          QStringLiteral("/dev/zelmoran-no-such-tty")));
   }
 
   void secondHolderIsToldTheDeviceIsHeld() {
@@ -107,8 +108,11 @@ class SerialPtyTest : public QObject {
     SerialPort second;
     second.Settings().SetPortNumber(1);
     QVERIFY(!second.Open());
-    QVERIFY2(second.LastOpenError().contains("Held by another program"),
-             qPrintable(second.LastOpenError()));
+    // This process holds it; its lock file names it.
+    QCOMPARE(second.LastOpenError(),
+             zel::test::open_failure::kHeldBy.arg(1).arg(
+                 peer_->SlavePath(), QString::number(QCoreApplication::applicationPid()),
+                 QCoreApplication::arguments().join(QLatin1Char(' '))));
     port_->Close();
     QVERIFY(second.Open());
     QVERIFY(second.LastOpenError().isEmpty());

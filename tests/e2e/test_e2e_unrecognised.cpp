@@ -1,0 +1,73 @@
+// The module's unrecognised bytes through the real window against the
+// simulated module: an unknown reply shows after a quiet second; what the
+// buffer holds shows at once when a command is sent or the port closes; no
+// byte shows twice.
+
+#include "e2e_rig.h"
+#include "support/expected_monitor.h"
+#include "ui/monitor_box.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QtTest>
+
+using namespace zel;
+using namespace zel::test;
+namespace ex = zel::test::monitor;
+
+class E2eUnrecognisedTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void unknownReplyShowsAfterAQuietSecondOnce();
+  void heldBytesShowWhenACommandGoesOut();
+  void heldBytesShowWhenThePortCloses();
+
+ private:
+  // Starts the module without a banner, switches the display on, opens COM1.
+  bool Ready(E2eRig& rig) {
+    if (!rig.Start({QStringLiteral("--no-banner")})) return false;
+    rig.Window().Monitor()->ContextMenu()->findChild<QAction*>(QStringLiteral("monitorUnrecognised"))->trigger();
+    return rig.OpenAndConfirmEchoOff();
+  }
+  // Makes the module say `text` and waits until the window holds all of it.
+  bool Held(E2eRig& rig, const QByteArray& text) {
+    rig.Say(text);
+    return QTest::qWaitFor(
+        [&] { return rig.app().Dialogue().State().receiveBuffer.Bytes() == text; }, 5000);
+  }
+  QByteArray Shown(const QByteArray& escaped) { return ex::Gbk(QStringLiteral("\r\n") + ex::kUnrecognisedMark) + escaped; }
+};
+
+void E2eUnrecognisedTest::unknownReplyShowsAfterAQuietSecondOnce() {
+  E2eRig rig;
+  QVERIFY(Ready(rig));
+  rig.Say(ex::kUnknownReply);
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Monitor().endsWith(Shown(ex::kUnknownReplyShown)), 10000);
+  // The connection test's query empties the buffer: nothing more to show.
+  rig.Click(ActionButton::Test);
+  QVERIFY(!rig.NextEvent("cmd AT+ESIMS?").isEmpty());
+  QCOMPARE(rig.Monitor().count(ex::Gbk(ex::kUnrecognisedMark)), 1);
+  QCOMPARE(rig.Monitor().count("+CME ERROR: 10"), 1);  // not logged as a reply as well
+}
+
+void E2eUnrecognisedTest::heldBytesShowWhenACommandGoesOut() {
+  E2eRig rig;
+  QVERIFY(Ready(rig));
+  QVERIFY(Held(rig, QByteArray("\x01junk\x80", 6)));
+  rig.Click(ActionButton::Test);
+  QVERIFY2(rig.Monitor().endsWith(Shown("\\x01junk\\x80") + ex::kPcLabel + "AT+ESIMS?\r\n"),
+           rig.Monitor().right(120).toHex(' ').constData());
+}
+
+void E2eUnrecognisedTest::heldBytesShowWhenThePortCloses() {
+  E2eRig rig;
+  QVERIFY(Ready(rig));
+  QVERIFY(Held(rig, "noise"));
+  QVERIFY(rig.ClosePort());
+  QVERIFY(rig.Monitor().endsWith(Shown("noise")));
+  QCOMPARE(rig.Monitor().count(ex::Gbk(ex::kUnrecognisedMark)), 1);
+}
+
+QTEST_MAIN(E2eUnrecognisedTest)
+#include "test_e2e_unrecognised.moc"
