@@ -121,7 +121,8 @@ class SerialPtyTest : public QObject {
   void refusedRateFailsTheOpen() {
     port_->Settings().SetBaudRate(0);
     QVERIFY(!port_->Open());
-    QVERIFY2(port_->LastOpenError().contains("refused"), qPrintable(port_->LastOpenError()));
+    QCOMPARE(port_->LastOpenError(),
+             zel::test::open_failure::kSettingsRefused.arg(1).arg(peer_->SlavePath(), QStringLiteral("0")));
     QVERIFY(!port_->IsOpen());
   }
 };
