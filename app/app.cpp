@@ -59,8 +59,9 @@ void App::WireControls() {
     connect(button, &QPushButton::clicked, this, handler);
   };
   // Every open maps COMn afresh; the tooltips follow, so they name what opens.
+  // (A close needs no listing of the system's devices.)
   onClick(window_.ToggleButton(), [this] {
-    RefreshPortList();
+    if (!port_->IsOpen()) RefreshPortList();
     toggle_.ToggleSerialPort();
   });
   onClick(window_.ActionButtonWidget(ActionButton::Test), [this] { dialogue_.StartConnectionTest(); });

@@ -1,8 +1,12 @@
 #include "serial/port_names.h"
 
+#include <QMutex>
 #include <QSerialPortInfo>
 #include <algorithm>
-#include <optional>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace zel {
 
@@ -48,7 +52,9 @@ QStringList InComOrder(QStringList devices) {
   return devices;
 }
 
-QList<ListedPort> ListedSerialPorts() {
+namespace {
+
+QList<ListedPort> AskTheSystem() {
   QList<ListedPort> ports;
   QStringList devices;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
@@ -61,6 +67,42 @@ QList<ListedPort> ListedSerialPorts() {
                                  [&device](const ListedPort& p) { return p.device == device; }));
   }
   return ordered;
+}
+
+// When /dev last changed, in nanoseconds; 0 when it cannot be told. A
+// serial adapter plugged in or pulled out adds or removes its node there;
+// udev adds its link in /dev/serial/by-id once it knows the adapter's maker
+// and product, so that folder's change counts too.
+qint64 DeviceFolderStamp() {
+#ifdef Q_OS_UNIX
+  auto changed = [](const char* folder) -> qint64 {
+    struct stat info {};
+    if (stat(folder, &info) != 0) return 0;
+    return qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  };
+  const qint64 dev = changed("/dev");
+  return dev == 0 ? 0 : dev ^ (changed("/dev/serial/by-id") * 31);
+#else
+  return 0;
+#endif
+}
+
+}  // namespace
+
+QList<ListedPort> ListedSerialPorts() {
+  // The system's listing costs tens of milliseconds on a busy machine, and
+  // every open asks for it: it is taken again only when /dev has changed.
+  // Front ends may ask from several threads.
+  static QMutex mutex;
+  static QList<ListedPort> listed;
+  static qint64 listedAt = 0;
+  const QMutexLocker lock(&mutex);
+  const qint64 stamp = DeviceFolderStamp();
+  if (stamp == 0 || stamp != listedAt) {
+    listed = AskTheSystem();
+    listedAt = stamp;
+  }
+  return listed;
 }
 
 QStringList ListedSerialDevices() {

@@ -18,8 +18,9 @@ struct ListedPort {
   QString product;
 };
 
-// The serial devices the system lists now, in COM order. Asked afresh on
-// every call, so adapters plugged in or pulled out since are followed.
+// The serial devices the system lists now, in COM order. Follows adapters
+// plugged in or pulled out since the last call (the system is asked again
+// whenever /dev has changed).
 QList<ListedPort> ListedSerialPorts();
 QStringList ListedSerialDevices();
 
