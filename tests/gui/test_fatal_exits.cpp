@@ -30,10 +30,10 @@ Outcome RunTool(const QProcessEnvironment& environment) {
   tool.setProcessEnvironment(environment);
   tool.start(BuildDir() + QStringLiteral("/zelmoran"), {});
   Outcome outcome;
-  if (!tool.waitForStarted(10000)) return outcome;
-  // The tool ends on its own in both cases; the limit only keeps a tool that
-  // does not from holding the suite.
-  if (!tool.waitForFinished(30000)) {
+  if (!tool.waitForStarted(5000)) return outcome;
+  // The tool ends on its own in both cases (in well under a second); the
+  // limit only keeps a tool that does not from holding the suite.
+  if (!tool.waitForFinished(5000)) {
     tool.kill();
     tool.waitForFinished(5000);
   }
