@@ -4,7 +4,7 @@
 // byte shows twice.
 
 #include "e2e_rig.h"
-#include "support/expected_monitor.h"
+#include "support/expected.h"
 #include "ui/monitor_box.h"
 
 #include <QAction>
@@ -13,7 +13,7 @@
 
 using namespace zel;
 using namespace zel::test;
-namespace ex = zel::test::monitor;
+namespace ex = zel::expected::monitor;
 
 class E2eUnrecognisedTest : public QObject {
   Q_OBJECT
@@ -36,7 +36,7 @@ class E2eUnrecognisedTest : public QObject {
     return QTest::qWaitFor(
         [&] { return rig.app().Dialogue().State().receiveBuffer.Bytes() == text; }, 5000);
   }
-  QByteArray Shown(const QByteArray& escaped) { return ex::Gbk(QStringLiteral("\r\n") + ex::kUnrecognisedMark) + escaped; }
+  QByteArray Shown(const QByteArray& escaped) { return zel::expected::Gbk(QStringLiteral("\r\n") + ex::kUnrecognisedMark) + escaped; }
 };
 
 void E2eUnrecognisedTest::unknownReplyShowsAfterAQuietSecondOnce() {
@@ -47,7 +47,7 @@ void E2eUnrecognisedTest::unknownReplyShowsAfterAQuietSecondOnce() {
   // The connection test's query empties the buffer: nothing more to show.
   rig.Click(ActionButton::Test);
   QVERIFY(!rig.NextEvent("cmd AT+ESIMS?").isEmpty());
-  QCOMPARE(rig.Monitor().count(ex::Gbk(ex::kUnrecognisedMark)), 1);
+  QCOMPARE(rig.Monitor().count(zel::expected::Gbk(ex::kUnrecognisedMark)), 1);
   QCOMPARE(rig.Monitor().count("+CME ERROR: 10"), 1);  // not logged as a reply as well
 }
 
@@ -56,7 +56,7 @@ void E2eUnrecognisedTest::heldBytesShowWhenACommandGoesOut() {
   QVERIFY(Ready(rig));
   QVERIFY(Held(rig, QByteArray("\x01junk\x80", 6)));
   rig.Click(ActionButton::Test);
-  QVERIFY2(rig.Monitor().endsWith(Shown("\\x01junk\\x80") + ex::kPcLabel + "AT+ESIMS?\r\n"),
+  QVERIFY2(rig.Monitor().endsWith(Shown("\\x01junk\\x80") + zel::expected::PcLabel() + "AT+ESIMS?\r\n"),
            rig.Monitor().right(120).toHex(' ').constData());
 }
 
@@ -66,7 +66,7 @@ void E2eUnrecognisedTest::heldBytesShowWhenThePortCloses() {
   QVERIFY(Held(rig, "noise"));
   QVERIFY(rig.ClosePort());
   QVERIFY(rig.Monitor().endsWith(Shown("noise")));
-  QCOMPARE(rig.Monitor().count(ex::Gbk(ex::kUnrecognisedMark)), 1);
+  QCOMPARE(rig.Monitor().count(zel::expected::Gbk(ex::kUnrecognisedMark)), 1);
 }
 
 QTEST_MAIN(E2eUnrecognisedTest)

@@ -5,7 +5,7 @@
 
 #include "fault_support.h"
 #include "gui/gui_support.h"
-#include "support/expected_open_failure.h"
+#include "support/expected.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -53,7 +53,7 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
     QCOMPARE(parts.value(0), gbk::Decode(texts::OpenFailedTitle()));
     QCOMPARE(parts.value(1), gbk::Decode(texts::OpenFailed()));
     // The reason names the holder: its PID and its command line.
-    QCOMPARE(parts.value(2), open_failure::kHeldBy.arg(1).arg(sim.Device(), QString::number(first.processId()),
+    QCOMPARE(parts.value(2), zel::expected::open_failure::kHeldBy.arg(1).arg(sim.Device(), QString::number(first.processId()),
                                                               first.program()));
   }
   QCOMPARE(ui::ReadControlState(window), std::optional(ControlState::PortClosed));

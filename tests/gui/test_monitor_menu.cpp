@@ -4,7 +4,7 @@
 // new window.
 
 #include "gui_support.h"
-#include "support/expected_monitor.h"
+#include "support/expected.h"
 #include "ui/main_window.h"
 #include "ui/monitor_box.h"
 
@@ -21,7 +21,7 @@
 #include <sys/resource.h>
 
 using zel::ui::MonitorBox;
-namespace ex = zel::test::monitor;
+namespace ex = zel::expected::monitor;
 
 class MonitorMenuTest : public QObject {
   Q_OBJECT
@@ -43,8 +43,8 @@ class MonitorMenuTest : public QObject {
   MonitorBox* Monitor() { return window_->Monitor(); }
   QAction* Action(const char* name) { return Monitor()->ContextMenu()->findChild<QAction*>(QLatin1String(name)); }
   void Log() {
-    Monitor()->Append(ex::kPcLabel + ex::kEchoOffCommand);
-    Monitor()->Append(ex::Gbk(QStringLiteral("\r\nGPRS：\r\nATE0\r\n\r\nOK\r\n")));
+    Monitor()->Append(zel::expected::PcLabel() + zel::expected::kEchoOff.toByteArray());
+    Monitor()->Append(zel::expected::Gbk(QStringLiteral("\r\nGPRS：\r\nATE0\r\n\r\nOK\r\n")));
   }
 
   std::unique_ptr<zel::ui::MainWindow> window_;
@@ -107,13 +107,13 @@ void MonitorMenuTest::copyAndSelectAll() {
 
 void MonitorMenuTest::timesStandBeforeEveryLineLoggedFromThenOn() {
   Monitor()->SetClock([] { return QTime(8, 15, 30, 42); });
-  window_->AppendToMonitor(ex::kPcLabel + "AT+CSQ\r\n");
+  window_->AppendToMonitor(zel::expected::PcLabel() + "AT+CSQ\r\n");
   Action("monitorTimes")->trigger();
   // Through the window, as the dialogue logs: commands and replies get the
   // time, the connection test's verdicts do not.
-  window_->AppendToMonitor(ex::kPcLabel + ex::kEchoOffCommand);
-  window_->AppendToMonitor(ex::kGprsLabel + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-  window_->AppendToMonitor(ex::Gbk(QStringLiteral("\r\n信号正常\r\n")));
+  window_->AppendToMonitor(zel::expected::PcLabel() + zel::expected::kEchoOff.toByteArray());
+  window_->AppendToMonitor(zel::expected::GprsLabel() + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
+  window_->AppendToMonitor(zel::expected::Gbk(QStringLiteral("\r\n信号正常\r\n")));
   window_->ShowUnrecognisedBytes(ex::kUnknownReply);
   QCOMPARE(Monitor()->toPlainText(),
            QStringLiteral("\nPC：\nAT+CSQ\n"
@@ -123,7 +123,7 @@ void MonitorMenuTest::timesStandBeforeEveryLineLoggedFromThenOn() {
                           "\n08:15:30.042 ") +
                ex::kUnrecognisedMark + QString::fromLatin1(ex::kUnknownReplyShown));
   Action("monitorTimes")->trigger();
-  window_->AppendToMonitor(ex::kPcLabel + "AT\r\n");
+  window_->AppendToMonitor(zel::expected::PcLabel() + "AT\r\n");
   QVERIFY(Monitor()->toPlainText().endsWith(QStringLiteral("\nPC：\nAT\n")));
 }
 

@@ -7,13 +7,13 @@
 #include "app/app.h"
 #include "gui_support.h"
 #include "serial/serial_port.h"
-#include "support/expected_open_failure.h"
+#include "support/expected.h"
 
 #include <QComboBox>
 #include <QPushButton>
 #include <QtTest>
 
-namespace ex = zel::test::open_failure;
+namespace ex = zel::expected::open_failure;
 
 class PortListTest : public QObject {
   Q_OBJECT

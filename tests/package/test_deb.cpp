@@ -2,7 +2,7 @@
 // error in it, its dependencies come from dpkg-shlibdeps, and unpacked into a
 // scratch root its programs start (the window offscreen, until it is shown).
 
-#include "support/expected_install.h"
+#include "support/expected.h"
 #include "support/run_command.h"
 
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace in = zel::test::installed;
+namespace in = zel::expected::installed;
 using zel::test::RunCommand;
 
 class DebTest : public QObject {

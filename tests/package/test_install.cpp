@@ -1,7 +1,7 @@
 // `cmake --install` into a scratch prefix: every program, the desktop entry,
 // the icons (the window's own picture), the metainfo and the manual pages.
 
-#include "support/expected_install.h"
+#include "support/expected.h"
 #include "support/run_command.h"
 #include "ui/app_icon.h"
 
@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace in = zel::test::installed;
+namespace in = zel::expected::installed;
 using zel::test::RunCommand;
 
 class InstallTest : public QObject {

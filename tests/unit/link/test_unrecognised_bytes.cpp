@@ -4,14 +4,14 @@
 // Without the display the log is as it always was.
 
 #include "link/non_printing.h"
-#include "support/expected_monitor.h"
+#include "support/expected.h"
 #include "dialogue_rig.h"
 
 #include <QtTest>
 
 using namespace zel;
 using namespace zel::test;
-namespace ex = zel::test::monitor;
+namespace ex = zel::expected::monitor;
 
 class UnrecognisedBytesTest : public QObject {
   Q_OBJECT
@@ -48,11 +48,11 @@ void UnrecognisedBytesTest::unknownReplyIsHandedOverWhenASendEmptiesTheBuffer() 
   rig.panel.showsUnrecognised = true;
   rig.Feed(ex::kUnknownReply);
   QVERIFY(rig.panel.unrecognised.isEmpty());  // still being received
-  rig.dialogue.SendToModule(ex::kEchoOffCommand, true);
+  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
   QCOMPARE(rig.panel.unrecognised, QList<QByteArray>{ex::kUnknownReply});
-  QCOMPARE(rig.panel.Monitor(), ex::kPcLabel + ex::kEchoOffCommand);
+  QCOMPARE(rig.panel.Monitor(), zel::expected::PcLabel() + zel::expected::kEchoOff.toByteArray());
   // Emptied: the next send has nothing to hand over.
-  rig.dialogue.SendToModule(ex::kEchoOffCommand, true);
+  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 
@@ -64,7 +64,7 @@ void UnrecognisedBytesTest::quietSecondHandsOverWhatIsHeld() {
   QVERIFY(rig.panel.unrecognised.isEmpty());
   QTRY_COMPARE_WITH_TIMEOUT(rig.panel.unrecognised, QList<QByteArray>{QByteArray("\x81\x82garbage")}, 10000);
   // Handed over once: the send that empties the buffer adds nothing.
-  rig.dialogue.SendToModule(ex::kEchoOffCommand, true);
+  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 
@@ -75,8 +75,8 @@ void UnrecognisedBytesTest::replyRowLogsOnlyWhatWasNotShown() {
   QTRY_COMPARE_WITH_TIMEOUT(rig.panel.unrecognised, QList<QByteArray>{QByteArray("noise")}, 10000);
   // The banner is a "contains" row: it logs the whole buffer, less what the
   // operator has already seen.
-  rig.Feed(ex::kBanner);
-  QCOMPARE(rig.panel.appends.value(0), ex::kGprsLabel + ex::kBanner);
+  rig.Feed(zel::expected::kBanner.toByteArray());
+  QCOMPARE(rig.panel.appends.value(0), zel::expected::GprsLabel() + zel::expected::kBanner.toByteArray());
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 
@@ -89,7 +89,7 @@ void UnrecognisedBytesTest::closeHandsOverWhatIsHeld() {
   // The bytes stay in the buffer (nothing but a send or a row empties it),
   // and are not handed over again.
   QCOMPARE(rig.State().receiveBuffer.Bytes(), ex::kUnknownReply);
-  rig.dialogue.SendToModule(ex::kEchoOffCommand, true);
+  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 
@@ -99,9 +99,9 @@ void UnrecognisedBytesTest::withoutTheDisplayNothingIsHandedOverAndTheLogIsWhole
   rig.dialogue.ReportUnrecognisedBytes();
   QTest::qWait(1200);  // a quiet second passes
   QVERIFY(rig.panel.unrecognised.isEmpty());
-  rig.Feed(ex::kBanner);
-  QCOMPARE(rig.panel.appends.value(0), ex::kGprsLabel + "noise" + ex::kBanner);
-  rig.dialogue.SendToModule(ex::kEchoOffCommand, true);
+  rig.Feed(zel::expected::kBanner.toByteArray());
+  QCOMPARE(rig.panel.appends.value(0), zel::expected::GprsLabel() + "noise" + zel::expected::kBanner.toByteArray());
+  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
   QVERIFY(rig.panel.unrecognised.isEmpty());
 }
 
@@ -110,11 +110,11 @@ void UnrecognisedBytesTest::matchedRepliesAreNotUnrecognised() {
   rig.panel.showsUnrecognised = true;
   rig.Feed("\r\nOK\r\n");
   rig.Feed("\r\nERROR\r\n");
-  rig.dialogue.SendToModule(ex::kEchoOffCommand, true);
+  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
   rig.dialogue.ReportUnrecognisedBytes();
   QVERIFY2(rig.panel.unrecognised.isEmpty(), rig.panel.unrecognised.join('|').constData());
-  QCOMPARE(rig.panel.appends.value(0), ex::kGprsLabel + "\r\nOK\r\n");
-  QCOMPARE(rig.panel.appends.value(1), ex::kGprsLabel + "\r\nERROR\r\n");
+  QCOMPARE(rig.panel.appends.value(0), zel::expected::GprsLabel() + "\r\nOK\r\n");
+  QCOMPARE(rig.panel.appends.value(1), zel::expected::GprsLabel() + "\r\nERROR\r\n");
 }
 
 QTEST_GUILESS_MAIN(UnrecognisedBytesTest)

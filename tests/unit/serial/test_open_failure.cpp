@@ -3,7 +3,7 @@
 
 #include "serial/open_failure.h"
 #include "serial/port_holder.h"
-#include "support/expected_open_failure.h"
+#include "support/expected.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,7 +13,7 @@
 Q_DECLARE_METATYPE(zel::OpenFailureFacts)
 
 using namespace zel;
-namespace ex = zel::test::open_failure;
+namespace ex = zel::expected::open_failure;
 
 class OpenFailureTest : public QObject {
   Q_OBJECT

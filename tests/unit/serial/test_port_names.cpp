@@ -1,7 +1,7 @@
 // Which device COMn stands for.
 
 #include "serial/port_names.h"
-#include "support/expected_open_failure.h"
+#include "support/expected.h"
 
 #include <QTest>
 
@@ -29,6 +29,36 @@ class PortNamesTest : public QObject {
     QFETCH(QStringList, listed);
     QFETCH(QStringList, ordered);
     QCOMPARE(InComOrder(listed), ordered);
+  }
+
+  // What the port box holds, picked or typed, and the port it opens.
+  void portBoxTextNamesThePort_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("port");
+    QTest::newRow("an entry") << "COM1" << 1;
+    QTest::newRow("the last entry") << "COM15" << 15;
+    QTest::newRow("typed beyond the entries") << "COM16" << 16;
+    QTest::newRow("lower case") << "com3" << 3;
+    QTest::newRow("mixed case") << "Com7" << 7;
+    QTest::newRow("blanks around") << " COM4 " << 4;
+    QTest::newRow("leading zero") << "COM05" << 5;
+    QTest::newRow("large") << "COM256" << 256;
+    QTest::newRow("empty: no entry") << "" << 1;
+    QTest::newRow("COM0") << "COM0" << 1;
+    QTest::newRow("no number") << "COM" << 1;
+    QTest::newRow("sign") << "COM-2" << 1;
+    QTest::newRow("plus sign") << "COM+2" << 1;
+    QTest::newRow("blank inside") << "COM 2" << 1;
+    QTest::newRow("trailing letters") << "COM2a" << 1;
+    QTest::newRow("full-width digits") << QStringLiteral("COM１６") << 1;
+    QTest::newRow("beyond 32 bits") << "COM99999999999" << 1;
+    QTest::newRow("a device path") << "/dev/ttyUSB0" << 1;
+    QTest::newRow("Windows device name") << "\\\\.\\COM3" << 1;
+  }
+  void portBoxTextNamesThePort() {
+    QFETCH(QString, text);
+    QFETCH(int, port);
+    QCOMPARE(PortNumberFromText(text), port);
   }
 
   void environmentNamesTheDevice() {
@@ -67,7 +97,7 @@ class PortNamesTest : public QObject {
                                 QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller"),
                                 QStringLiteral("/dev/ttyACM0 — USB Modem"), QStringLiteral("/dev/ttyS0"),
                                 QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller"),
-                                zel::test::open_failure::kNoDeviceTooltip.arg(6)}));
+                                zel::expected::open_failure::kNoDeviceTooltip.arg(6)}));
   }
 };
 

@@ -1,7 +1,7 @@
 // The real component (QSerialPort) over a pseudo-terminal: what a pty can
 // show of the Linux traps (leftover input at open, hang-up, locks, reasons).
 
-#include "support/expected_open_failure.h"
+#include "support/expected.h"
 #include "support/pty_peer.h"
 #include "serial/serial_port.h"
 
@@ -99,7 +99,7 @@ class SerialPtyTest : public QObject {
     qputenv("ZELMORAN_COM1", "/dev/zelmoran-no-such-tty");
     QVERIFY(!port_->Open());
     QVERIFY(!port_->IsOpen());
-    QCOMPARE(port_->LastOpenError(), zel::test::open_failure::kNoSuchDeviceFromEnvironment.arg(1).arg(
+    QCOMPARE(port_->LastOpenError(), zel::expected::open_failure::kNoSuchDeviceFromEnvironment.arg(1).arg(
                                           QStringLiteral("/dev/zelmoran-no-such-tty")));
   }
 
@@ -110,7 +110,7 @@ class SerialPtyTest : public QObject {
     QVERIFY(!second.Open());
     // This process holds it; its lock file names it.
     QCOMPARE(second.LastOpenError(),
-             zel::test::open_failure::kHeldBy.arg(1).arg(
+             zel::expected::open_failure::kHeldBy.arg(1).arg(
                  peer_->SlavePath(), QString::number(QCoreApplication::applicationPid()),
                  QCoreApplication::arguments().join(QLatin1Char(' '))));
     port_->Close();
@@ -122,7 +122,7 @@ class SerialPtyTest : public QObject {
     port_->Settings().SetBaudRate(0);
     QVERIFY(!port_->Open());
     QCOMPARE(port_->LastOpenError(),
-             zel::test::open_failure::kSettingsRefused.arg(1).arg(peer_->SlavePath(), QStringLiteral("0")));
+             zel::expected::open_failure::kSettingsRefused.arg(1).arg(peer_->SlavePath(), QStringLiteral("0")));
     QVERIFY(!port_->IsOpen());
   }
 };
