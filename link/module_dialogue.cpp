@@ -67,6 +67,14 @@ void ModuleDialogue::AppendToMonitor(const QByteArray& text) {
   panel_.AppendToMonitor(text);
 }
 
+void ModuleDialogue::ClosePort() {
+  port_.Close();
+  SetActionButtonsDisabled(true);
+  panel_.SetPortBoxEnabled(true);
+  panel_.SetRateBoxEnabled(true);
+  panel_.SetToggleCaption(texts::CaptionOpen());
+}
+
 void ModuleDialogue::InitCommandWords() {
   state_.uploadStartCommand = wire::kUploadStartWord.toByteArray();
   state_.uploadEndCommand = wire::kUploadEndWord.toByteArray();
@@ -76,7 +84,6 @@ void ModuleDialogue::InitCommandWords() {
 void ModuleDialogue::ReleaseLinkState() {
   if (released_) return;
   released_ = true;
-  state_.chunkBuffer = QByteArray();
   state_.uploadStartCommand = QByteArray();
   state_.receiveBuffer.Release();
   state_.mmsSendCommand = QByteArray();

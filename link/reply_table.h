@@ -24,8 +24,8 @@ enum class ReplyAction : uint8_t {
   // A bare OK: log, clear, then the first that applies of the picture
   // stream (upload start pending) and the rate-switch completion.
   BareOk,
-  // Set `sets`, enable the action buttons when asked, log with `label`,
-  // show `status` when there is one, clear.
+  // Mark the picture uploaded when asked, enable the action buttons when
+  // asked, log with `label`, show `status` when there is one, clear.
   Report,
   // The connection-test steps; each logs, judges and clears on its own.
   SimStep,
@@ -44,7 +44,7 @@ struct ReplyRow {
   ReplyAction action = ReplyAction::Report;
   SystemText label = nullptr;
   SystemText status = nullptr;
-  LinkFlag sets = nullptr;
+  bool confirmsPicture = false;
   bool enablesActionButtons = false;
 };
 

@@ -88,7 +88,7 @@ void PictureStreamTest::writesFollowTheTable() {
   QCOMPARE(Joined(DataWrites(writes)), PictureBytes(length));
   // Picture chunks are not echoed; only the end command is.
   QCOMPARE(rig.panel.appends, QList<QByteArray>{Echo(MmsRig::kEndCommand)});
-  const LinkState& s = rig.State();
+  const UploadState& s = rig.Picture();
   QVERIFY(!s.pictureFile->isOpen());
   // A stream that wrote data leaves the spent marker; an empty picture leaves none.
   QCOMPARE(s.chunkBuffer, length > 0 ? QByteArray(1, '\0') : QByteArray());
@@ -148,7 +148,7 @@ void PictureStreamTest::progressAndStatusAtEveryWrite() {
   QList<SeenAtWrite> observed;
   rig.port.onWrite = [&](const QByteArray&) {
     observed.append({rig.panel.status, rig.panel.progressPosition,
-                     rig.State().pictureFile->isOpen()});
+                     rig.Picture().pictureFile->isOpen()});
   };
 
   rig.ModuleAnswersOk();
@@ -235,7 +235,7 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
   MmsRig rig;
   rig.Upload(1000);
   rig.dialogue.SetActionButtonsDisabled(disabledBefore);
-  rig.State().pictureUploaded = true;  // an earlier picture, ready to send
+  rig.dialogue.SetPictureUploaded(true);  // an earlier picture, ready to send
   rig.panel.recipients = "13800000000";
   rig.chooser.next = rig.WriteFile("other.jpg", PictureBytes(300));
   const int choices = rig.chooser.calls;
@@ -251,7 +251,7 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
     rig.sender.SendMms();
     QVERIFY(!rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));  // connection test
     QVERIFY(!rig.dialogue.SendToModule("ATE0\r\n", true));       // banner mid-stream
-    rig.State().uploadStartPending = false;
+    rig.dialogue.SetUploadStartPending(false);
     rig.upload.StreamPicture();  // a stray OK must not start a second stream
     if (outcomeMidStream) rig.dialogue.SetActionButtonsDisabled(false);
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
@@ -270,7 +270,7 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
   QCOMPARE(rig.panel.appends, QList<QByteArray>{Echo(MmsRig::kEndCommand)});
   QCOMPARE(rig.chooser.calls, choices);
   QVERIFY(rig.State().pictureUploaded);
-  QCOMPARE(rig.State().pictureLength, 1000);
+  QCOMPARE(rig.Picture().pictureLength, 1000);
   QVERIFY(rig.panel.AllActionButtonsDisabled(disabledAfter));
   // The line is free again once the stream is over.
   QVERIFY(rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));
@@ -317,7 +317,7 @@ void PictureStreamTest::closingWindowEndsTheStreamAtOnce() {
   QCOMPARE(rig.panel.statuses.size(), statuses);
   QCOMPARE(rig.panel.progressPositions.size(), positions);
   QCOMPARE(rig.panel.disabled, buttons);
-  QVERIFY(!rig.State().pictureFile->isOpen());
+  QVERIFY(!rig.Picture().pictureFile->isOpen());
   QVERIFY(!rig.upload.Streaming());
 }
 
@@ -341,7 +341,7 @@ void PictureStreamTest::portClosedUnderTheStreamCutsThePicture() {
            (QList<QByteArray>{PictureBytes(1000).left(256), MmsRig::kEndCommand}));
   QCOMPARE(rig.panel.status, Gbk("上传256字节"));
   QCOMPARE(rig.panel.progressPosition, 0);
-  QVERIFY(!rig.State().pictureFile->isOpen());
+  QVERIFY(!rig.Picture().pictureFile->isOpen());
   QVERIFY(!rig.dialogue.LineHeldForStream());
 }
 
