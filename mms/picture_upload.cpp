@@ -62,7 +62,10 @@ void PictureUpload::BeginPictureUpload() {
   // An earlier upload whose stream never ran still holds its file open.
   if (state.pictureFile) state.pictureFile->close();
   state.pictureFile = OpenPicture(*path);
-  if (!state.pictureFile) return;
+  if (!state.pictureFile) {
+    DropPendingUploadStart();
+    return;
+  }
 
   state.chunkSize = kChunkSize;
   const qint64 size = state.pictureFile->size();
@@ -79,6 +82,7 @@ void PictureUpload::BeginPictureUpload() {
   if (state.pictureLength > kMaxPictureLength) {
     dialogue_.AppendToMonitor(texts::PictureTooLarge());
     state.pictureFile->close();
+    DropPendingUploadStart();
     return;
   }
 
@@ -86,5 +90,7 @@ void PictureUpload::BeginPictureUpload() {
                          true);
   dialogue_.SetUploadStartPending(true);
 }
+
+void PictureUpload::DropPendingUploadStart() { dialogue_.SetUploadStartPending(false); }
 
 }  // namespace zel
