@@ -445,7 +445,7 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   QVERIFY(!s.pictureUploaded);
   QVERIFY(!s.uploadStartPending);
   QCOMPARE(s.operatorQueryPending, stepFellDue);
-  QVERIFY(!s.pictureFile->isOpen());
+  QVERIFY(!rig.Picture().pictureFile->isOpen());
   QCOMPARE(rig.panel.progressPosition, 0);
   QVERIFY(!rig.upload.Streaming());
   QVERIFY(!rig.dialogue.LineHeldForStream());
