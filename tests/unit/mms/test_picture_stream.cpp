@@ -314,6 +314,8 @@ void PictureStreamTest::closingWindowEndsTheStreamAtOnce() {
   int appends = -1, statuses = -1, positions = -1;
   std::map<ActionButton, bool> buttons;
   auto close = [&] {
+    // A command that fell due just before: held back, and dropped with the window.
+    rig.dialogue.SendToModule("AT+CSQ\r\n", true);
     rig.dialogue.BeginShutdown();
     appends = rig.panel.appends.size();
     statuses = rig.panel.statuses.size();
