@@ -130,7 +130,7 @@ void ModuleDialogue::ReleaseLineAfterStream() {
 
 void ModuleDialogue::CutStreamForRestart() {
   streamCut_ = true;
-  state_.pictureUploaded = false;
+  SetPictureUploaded(false);
   SetStatus(texts::StatusUploadCutByRestart());
   restartNoticeStands_ = true;
 }
@@ -138,6 +138,16 @@ void ModuleDialogue::CutStreamForRestart() {
 void ModuleDialogue::AppendToMonitor(const QByteArray& text) {
   if (closing_) return;
   panel_.AppendToMonitor(text);
+}
+
+void ModuleDialogue::ClosePort() {
+  // What the module said that no reply row logged is shown before the line goes.
+  ReportUnrecognisedBytes();
+  port_.Close();
+  SetActionButtonsDisabled(true);
+  panel_.SetPortBoxEnabled(true);
+  panel_.SetRateBoxEnabled(true);
+  panel_.SetToggleCaption(texts::CaptionOpen());
 }
 
 void ModuleDialogue::InitCommandWords() {
@@ -149,7 +159,6 @@ void ModuleDialogue::InitCommandWords() {
 void ModuleDialogue::ReleaseLinkState() {
   if (released_) return;
   released_ = true;
-  state_.chunkBuffer = QByteArray();
   state_.uploadStartCommand = QByteArray();
   state_.receiveBuffer.Release();
   state_.mmsSendCommand = QByteArray();
