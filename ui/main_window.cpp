@@ -236,9 +236,14 @@ void MainWindow::SelectFirstEntries() {
 }
 
 void MainWindow::SetPortToolTips(const QStringList& tips) {
+  // A changed entry makes the box show that entry's name again: keep what the
+  // operator typed (a port beyond the entries, say).
+  const QString typed = portBox_->currentText();
   for (int i = 0; i < portBox_->count(); ++i) {
-    portBox_->setItemData(i, i < tips.size() ? tips[i] : QString(), Qt::ToolTipRole);
+    const QString tip = i < tips.size() ? tips[i] : QString();
+    if (portBox_->itemData(i, Qt::ToolTipRole).toString() != tip) portBox_->setItemData(i, tip, Qt::ToolTipRole);
   }
+  if (portBox_->isEditable() && portBox_->currentText() != typed) portBox_->setEditText(typed);
   ShowPortToolTip();
 }
 
