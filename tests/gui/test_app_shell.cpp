@@ -4,8 +4,7 @@
 
 #include "app/app.h"
 #include "gui_support.h"
-#include "link/gbk.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "serial/serial_port.h"
 #include "ui/control_states.h"
 #include "ui/monitor_box.h"
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-using zel::gbk::Decode;
 using zel::ui::ControlState;
 
 class AppShellTest : public QObject {
@@ -57,7 +55,7 @@ void AppShellTest::startsPortClosedAndWritesNothing() {
   QCOMPARE(window.RateBox()->currentText(), QStringLiteral("9600"));
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
   QCOMPARE(window.ToggleButton()->text(), QStringLiteral("打开"));
-  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("通信状态显示："));
+  QCOMPARE(window.StatusCaption(), zel::expected::StatusInitial());
   QVERIFY(window.MonitorBytes().isEmpty());
   QVERIFY(window.Monitor()->toPlainText().isEmpty());
   QCOMPARE(window.PortBox()->toolTip(), pty_->SlavePath());
@@ -83,18 +81,18 @@ void AppShellTest::togglesThroughARealPseudoTerminal() {
   Click(app, "按钮_开关");
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortOpen));
   QVERIFY(app.Port().IsOpen());
-  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("设备已连接."));
+  QCOMPARE(window.StatusCaption(), zel::expected::StatusConnected());
   QCOMPARE(pty_->ReadFor(2000, 6), QByteArray("ATE0\r\n"));
-  QCOMPARE(window.MonitorBytes(), zel::texts::PcLabel() + "ATE0\r\n");
+  QCOMPARE(window.MonitorBytes(), zel::expected::PcLabel() + "ATE0\r\n");
 
   // The module's answer reaches the dispatcher through the real port.
   pty_->Write("ATE0\r\n\r\nOK\r\n");
-  QTRY_COMPARE(window.StatusCaption(), zel::texts::StatusEchoOff());
+  QTRY_COMPARE(window.StatusCaption(), zel::expected::StatusEchoOff());
 
   Click(app, "按钮_开关");
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
   QVERIFY(!app.Port().IsOpen());
-  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("设备已断开."));
+  QCOMPARE(window.StatusCaption(), zel::expected::StatusDisconnected());
   QCOMPARE(pty_->ReadFor(100, 1), QByteArray());
 }
 

@@ -45,9 +45,9 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
   rig.Upload(length);
 
   const LinkState& s = rig.State();
-  QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
+  QCOMPARE(rig.panel.statuses, QList<QByteArray>{expected::StatusPictureChosen()});
   QCOMPARE(rig.panel.appends,
-           (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
+           (QList<QByteArray>{expected::PictureLengthPrefix() + QByteArray::number(length) + "\r\n",
                               Echo(MmsRig::kStartCommand)}));
   QCOMPARE(rig.port.writes, QList<QByteArray>{MmsRig::kStartCommand});
   QVERIFY(s.uploadStartPending);
@@ -79,8 +79,8 @@ void UploadStartTest::pictureOf100KIsRefusedAfterItsLength() {
 
   const LinkState& s = rig.State();
   QCOMPARE(rig.panel.appends,
-           (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
-                              Gbk("\r\n图片大小超过最大发送字节100K！\r\n")}));
+           (QList<QByteArray>{expected::PictureLengthPrefix() + QByteArray::number(length) + "\r\n",
+                              expected::PictureTooLarge()}));
   QVERIFY(rig.port.writes.isEmpty());
   QCOMPARE(s.uploadStartPending, pendingBefore);
   QVERIFY(s.pictureFile);
@@ -123,7 +123,7 @@ void UploadStartTest::unopenablePictureStopsSilently() {
   rig.chooser.next = path;
   rig.upload.BeginPictureUpload();
 
-  QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
+  QCOMPARE(rig.panel.statuses, QList<QByteArray>{expected::StatusPictureChosen()});
   QVERIFY(rig.panel.appends.isEmpty());
   QVERIFY(rig.port.writes.isEmpty());
   QVERIFY(!s.pictureFile);

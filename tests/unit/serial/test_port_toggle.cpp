@@ -3,7 +3,7 @@
 
 #include "link/gbk.h"
 #include "link/module_dialogue.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "support/pty_peer.h"
 #include "serial/port_toggle.h"
 #include "serial/serial_port.h"
@@ -26,7 +26,7 @@ class PortToggleTest : public QObject {
   std::unique_ptr<PortToggle> toggle_;
 
   void VerifyPortClosedState() {
-    QCOMPARE(panel_->toggleCaption, texts::CaptionOpen());
+    QCOMPARE(panel_->toggleCaption, expected::CaptionOpen());
     QVERIFY(panel_->portBoxEnabled);
     QVERIFY(panel_->rateBoxEnabled);
     QVERIFY(panel_->AllActionButtonsDisabled(true));
@@ -57,14 +57,14 @@ class PortToggleTest : public QObject {
     toggle_->ToggleSerialPort();
 
     QVERIFY(port_->IsOpen());
-    QCOMPARE(panel_->toggleCaption, texts::CaptionClose());
-    QCOMPARE(panel_->status, texts::StatusConnected());
+    QCOMPARE(panel_->toggleCaption, expected::CaptionClose());
+    QCOMPARE(panel_->status, expected::StatusConnected());
     QVERIFY(!panel_->portBoxEnabled);
     QVERIFY(!panel_->rateBoxEnabled);
     QVERIFY(panel_->AllActionButtonsDisabled(false));
     QVERIFY(!dialogue_->State().uploadStartPending);
     QVERIFY(!dialogue_->State().pictureUploaded);
-    QCOMPARE(panel_->Monitor(), texts::PcLabel() + "ATE0\r\n");
+    QCOMPARE(panel_->Monitor(), expected::PcLabel() + "ATE0\r\n");
     QCOMPARE(peer_->Read(300), QByteArray("ATE0\r\n"));
     QVERIFY(panel_->openFailures.isEmpty());
   }
@@ -79,7 +79,7 @@ class PortToggleTest : public QObject {
     toggle_->ToggleSerialPort();
     QVERIFY(!port_->IsOpen());
     VerifyPortClosedState();
-    QCOMPARE(panel_->status, texts::StatusDisconnected());
+    QCOMPARE(panel_->status, expected::StatusDisconnected());
     QVERIFY(dialogue_->State().simQueryPending);
     QVERIFY(dialogue_->State().baud9600Pending);
     QVERIFY(peer_->Read(100).isEmpty());  // nothing is said on close
@@ -153,13 +153,13 @@ class PortToggleTest : public QObject {
     peer_->HangUp();
     QVERIFY(lost.wait(1000));
     VerifyPortClosedState();
-    QCOMPARE(panel_->status, texts::StatusDisconnected());
+    QCOMPARE(panel_->status, expected::StatusDisconnected());
   }
 
   void closingWindowDuringTheWaitSendsNothing() {
     dialogue_->BeginShutdown();
     toggle_->ToggleSerialPort();
-    QVERIFY(!panel_->Monitor().contains(texts::PcLabel()));
+    QVERIFY(!panel_->Monitor().contains(expected::PcLabel()));
     QVERIFY(peer_->Read(100).isEmpty());
   }
 };
