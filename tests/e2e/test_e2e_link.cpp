@@ -69,7 +69,7 @@ void E2eLinkTest::moduleHangUpLeavesTheWindowClosedAndIdle() {
   QVERIFY(!rig.NextEvent("hangup").isEmpty());
   QTRY_COMPARE(rig.State(), std::optional(ControlState::PortClosed));
   QCOMPARE(rig.Status(), zel::expected::StatusDisconnected());
-  QCOMPARE(rig.Window().ToggleButton()->text(), QStringLiteral("打开"));
+  QCOMPARE(rig.Window().ToggleButton()->text(), zel::expected::Shown(zel::expected::CaptionOpen()));
   QVERIFY(!rig.app().Port().IsOpen());
 
   const double share = zel::test::CpuShareWhileIdle(5000);

@@ -149,7 +149,7 @@ void E2eMmsTest::hangUpDuringUpload() {
   QVERIFY(!rig.NextEvent("hangup", 20000).isEmpty());
   QTRY_COMPARE_WITH_TIMEOUT(rig.State(), std::optional(ControlState::PortClosed), 10000);
   QVERIFY(!rig.app().Port().IsOpen());
-  QCOMPARE(rig.Window().ToggleButton()->text(), QStringLiteral("打开"));
+  QCOMPARE(rig.Window().ToggleButton()->text(), zel::expected::Shown(zel::expected::CaptionOpen()));
 
   const double share = zel::test::CpuShareWhileIdle(2000);
   qInfo("CPU share over 2 s after the hang-up: %.4f", share);

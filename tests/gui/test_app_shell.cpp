@@ -48,13 +48,13 @@ void AppShellTest::startsPortClosedAndWritesNothing() {
   zel::ui::MainWindow& window = app.Window();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-  QCOMPARE(window.windowTitle(), QStringLiteral("彩信模块测试工具 Zelmoran"));
+  QCOMPARE(window.windowTitle(), zel::expected::Shown(zel::expected::WindowCaption()));
   QCOMPARE(window.PortBox()->currentIndex(), 0);
   QCOMPARE(window.PortBox()->currentText(), QStringLiteral("COM1"));
   QCOMPARE(window.RateBox()->currentIndex(), 0);
   QCOMPARE(window.RateBox()->currentText(), QStringLiteral("9600"));
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
-  QCOMPARE(window.ToggleButton()->text(), QStringLiteral("打开"));
+  QCOMPARE(window.ToggleButton()->text(), zel::expected::Shown(zel::expected::CaptionOpen()));
   QCOMPARE(window.StatusCaption(), zel::expected::StatusInitial());
   QVERIFY(window.MonitorBytes().isEmpty());
   QVERIFY(window.Monitor()->toPlainText().isEmpty());
@@ -108,8 +108,8 @@ void AppShellTest::failedOpenShowsTheBoxAndStaysClosed() {
 
   QCOMPARE(dismisser.texts.size(), 1);
   const QStringList parts = dismisser.texts.first().split(QLatin1Char('|'));
-  QCOMPARE(parts[0], QStringLiteral("信息："));
-  QCOMPARE(parts[1], QStringLiteral("串口打开失败"));
+  QCOMPARE(parts[0], zel::expected::Shown(zel::expected::OpenFailedTitle()));
+  QCOMPARE(parts[1], zel::expected::Shown(zel::expected::OpenFailed()));
   QVERIFY2(!parts[2].isEmpty(), "the box says why");
   QCOMPARE(dismisser.icons.first(), QMessageBox::Critical);
   QCOMPARE(dismisser.buttonCounts.first(), 1);

@@ -278,10 +278,13 @@ class ReplyDispatcherTest : public QObject {
   // The banner waits 10 ms before the echo-off command goes out.
   void bannerWaitsBeforeEchoOff() {
     DialogueRig rig;
+    QList<int> asked;
+    rig.dialogue.SetWaitObserver([&](int ms) { asked.append(ms); });
     QElapsedTimer clock;
     clock.start();
     rig.Feed(kBanner);
-    QVERIFY(clock.elapsed() >= 10);
+    QCOMPARE(asked, QList<int>{expected::kEchoOffAfterBannerMs});
+    QVERIFY(clock.elapsed() >= expected::kEchoOffAfterBannerMs);
     QCOMPARE(rig.Writes(), QByteArrayList{"ATE0\r\n"});
   }
 

@@ -180,10 +180,14 @@ void PictureStreamTest::endCommandWaitsAfterTheLastData() {
     }
   };
 
+  QList<int> asked;
+  rig.dialogue.SetWaitObserver([&](int ms) { asked.append(ms); });
+
   sinceData.start();
   rig.ModuleAnswersOk();
 
-  QVERIFY2(waited >= 150, qPrintable(QString::number(waited)));
+  QCOMPARE(asked, QList<int>{zel::expected::kEndCommandPauseMs});
+  QVERIFY2(waited >= zel::expected::kEndCommandPauseMs, qPrintable(QString::number(waited)));
 }
 
 void PictureStreamTest::pictureChangedAfterChoosing_data() {

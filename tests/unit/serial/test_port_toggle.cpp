@@ -1,7 +1,6 @@
 // The open/close button against the window stand-in, with the real
 // component on a pseudo-terminal.
 
-#include "link/gbk.h"
 #include "link/module_dialogue.h"
 #include "support/expected.h"
 #include "support/pty_peer.h"
@@ -67,6 +66,40 @@ class PortToggleTest : public QObject {
     QCOMPARE(panel_->Monitor(), expected::PcLabel() + "ATE0\r\n");
     QCOMPARE(peer_->Read(300), QByteArray("ATE0\r\n"));
     QVERIFY(panel_->openFailures.isEmpty());
+  }
+
+  // After an open the line is 8 data bits, no parity, one stop bit, no flow
+  // control and raw, at the rate in the box, and the echo-off command waited
+  // 5 ms: whatever the device was set to before, read back on the pty.
+  void openSetsTheLineAndWaitsBeforeEchoOff() {
+    termios before = peer_->LineSettings();
+    before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | PARODD | CSTOPB | CRTSCTS;
+    before.c_iflag |= IXON | IXOFF | IXANY | ICRNL | INLCR | ISTRIP;
+    before.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    before.c_oflag |= OPOST | ONLCR;
+    QVERIFY(peer_->SetLineSettings(before));
+    panel_->rateText = "115200";
+    QList<int> asked;
+    dialogue_->SetWaitObserver([&](int ms) { asked.append(ms); });
+
+    toggle_->ToggleSerialPort();
+    QVERIFY(port_->IsOpen());
+
+    const termios line = peer_->LineSettings();
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(line.c_cflag & (PARENB | PARODD), tcflag_t(0));
+    QCOMPARE(line.c_cflag & CSTOPB, tcflag_t(0));
+    QCOMPARE(line.c_cflag & CRTSCTS, tcflag_t(0));
+    QCOMPARE(line.c_iflag & (IXON | IXOFF | IXANY), tcflag_t(0));
+    // Raw: no line editing, echo or signals; bytes pass untranslated both ways.
+    QCOMPARE(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));
+    QCOMPARE(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP), tcflag_t(0));
+    QCOMPARE(line.c_oflag & OPOST, tcflag_t(0));
+    QCOMPARE(::cfgetospeed(&line), speed_t(B115200));
+    QCOMPARE(::cfgetispeed(&line), speed_t(B115200));
+
+    QCOMPARE(asked, QList<int>{expected::kEchoOffAfterOpenMs});
+    QCOMPARE(peer_->Read(300), QByteArray(expected::kEchoOff.toByteArray()));
   }
 
   void closeShowsPortClosedAndKeepsFlags() {
