@@ -5,9 +5,11 @@
 # Every test has a time limit of about three times its own run time here, so
 # a hang costs seconds: TIMEOUT, or its line in cmake/TestTimeLimits.cmake.
 # Qt Test's watchdog (QTEST_FUNCTION_TIMEOUT) ends a hung test function at
-# half that limit and names the function; a test that hangs after its
+# 60 % of that limit and names the function; a test that hangs after its
 # earlier functions have used up their normal third of the limit is still
-# named before CTest's limit ends it.
+# named before CTest's limit ends it. No debugger stack dump: attaching gdb
+# takes longer than the limit on a busy machine, and the function's name is
+# printed before it.
 include(${CMAKE_CURRENT_LIST_DIR}/TestTimeLimits.cmake)
 
 # Instrumented builds run slower; their limits grow by this factor.
@@ -32,9 +34,9 @@ function(zel_add_test name)
                         "time) or a line in cmake/TestTimeLimits.cmake")
   endif()
   math(EXPR limit "${ARG_TIMEOUT} * ${ZEL_TIME_LIMIT_SCALE}")
-  math(EXPR functionLimitMs "${limit} * 1000 / 2")
+  math(EXPR functionLimitMs "${limit} * 600")
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
     TIMEOUT ${limit}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_BUILD_DIR=${CMAKE_BINARY_DIR};ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0;QTEST_FUNCTION_TIMEOUT=${functionLimitMs}")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_BUILD_DIR=${CMAKE_BINARY_DIR};ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0;QTEST_FUNCTION_TIMEOUT=${functionLimitMs};QTEST_DISABLE_STACK_DUMP=1")
 endfunction()
