@@ -59,7 +59,10 @@ void PictureUpload::BeginPictureUpload() {
   // An earlier upload whose stream never ran still holds its file open.
   if (state.pictureFile) state.pictureFile->close();
   state.pictureFile = OpenPicture(*path);
-  if (!state.pictureFile) return;
+  if (!state.pictureFile) {
+    DropPendingUploadStart();
+    return;
+  }
 
   state.chunkSize = kChunkSize;
   const qint64 size = state.pictureFile->size();
@@ -73,11 +76,14 @@ void PictureUpload::BeginPictureUpload() {
   if (state.pictureLength > kMaxPictureLength) {
     dialogue_.AppendToMonitor(texts::PictureTooLarge());
     state.pictureFile->close();
+    DropPendingUploadStart();
     return;
   }
 
   dialogue_.SendToModule(TextToBytes(JoinText({state.uploadStartCommand, wire::kLineEnd})), true);
   state.uploadStartPending = true;
 }
+
+void PictureUpload::DropPendingUploadStart() { dialogue_.State().uploadStartPending = false; }
 
 }  // namespace zel

@@ -47,6 +47,8 @@ ZEL_EXPECTED_TEXT(StatusRate115200Set, "设置临时波特率115200成功！")
 ZEL_EXPECTED_TEXT(StatusConnected, "设备已连接.")
 ZEL_EXPECTED_TEXT(StatusDisconnected, "设备已断开.")
 ZEL_EXPECTED_TEXT(StatusPictureChosen, "设备已连接")
+// The module restarted in the middle of a picture: the upload was cut short.
+ZEL_EXPECTED_TEXT(StatusUploadCutByRestart, "通信状态显示：模块重启，上传中断！")
 // "上传" count "字节", the stream's progress in the status label.
 inline QByteArray StatusUploaded(int count) { return Gbk("上传") + QByteArray::number(count) + Gbk("字节"); }
 
@@ -70,6 +72,7 @@ ZEL_EXPECTED_TEXT(TitleNotSendable, "\r\n彩信标题含有无法发送的字符
 
 // Window, message box and picture dialog
 ZEL_EXPECTED_TEXT(WindowCaption, "彩信模块测试工具 Zelmoran")
+ZEL_EXPECTED_TEXT(OutOfMemory, "内存不足，程序无法继续运行，即将退出。")
 ZEL_EXPECTED_TEXT(CaptionOpen, "打开")
 ZEL_EXPECTED_TEXT(CaptionClose, "关闭")
 ZEL_EXPECTED_TEXT(OpenFailed, "串口打开失败")
@@ -133,6 +136,11 @@ ZEL_EXPECTED_TEXT(HelpText,
                   "===============================================================\r\n")
 
 #undef ZEL_EXPECTED_TEXT
+
+// Standard error of a window that cannot be created: one line, the toolkit's
+// reason in brackets after this.
+inline constexpr QByteArrayView kNoDisplayLineStart =
+    "zelmoran: cannot create the window, no display can be used (";
 
 // ---------------------------------------------------------------------------
 // The line: what the tool sends
