@@ -28,26 +28,23 @@ std::optional<QByteArray> SendableText(const QString& typed) {
 
 }  // namespace
 
-MmsSender::MmsSender(ModuleDialogue& dialogue, const PictureUpload& upload)
-    : dialogue_(dialogue), upload_(upload) {}
+MmsSender::MmsSender(ModuleDialogue& dialogue, const Panel& panel, const PictureUpload& upload)
+    : dialogue_(dialogue), panel_(panel), upload_(upload) {}
 
 void MmsSender::SendMms() {
   // The command would land inside the picture data.
   if (upload_.Streaming()) return;
 
-  Panel& panel = dialogue_.GetPanel();
-  LinkState& state = dialogue_.State();
-
-  const std::optional<QByteArray> recipients = SendableText(panel.RecipientsText());
+  const std::optional<QByteArray> recipients = SendableText(panel_.RecipientsText());
   if (!recipients || FindText(*recipients, kDash) != -1 || TextEquals(*recipients, "")) {
     dialogue_.AppendToMonitor(texts::InvalidRecipients());
     return;
   }
-  if (!state.pictureUploaded) {
+  if (!dialogue_.PictureUploaded()) {
     dialogue_.AppendToMonitor(texts::PictureNotUploaded());
     return;
   }
-  const std::optional<QByteArray> title = SendableText(panel.TitleText());
+  const std::optional<QByteArray> title = SendableText(panel_.TitleText());
   if (!title) {
     dialogue_.AppendToMonitor(texts::TitleNotSendable());
     return;
@@ -56,9 +53,10 @@ void MmsSender::SendMms() {
   const QByteArray argument =
       title->isEmpty() ? *recipients : JoinText({*recipients, wire::kTitleSeparator, *title});
   dialogue_.SendToModule(
-      TextToBytes(JoinText({state.mmsSendCommand, wire::kAssign, argument, wire::kLineEnd})),
+      TextToBytes(
+          JoinText({dialogue_.MmsSendCommand(), wire::kAssign, argument, wire::kLineEnd})),
       true);
-  state.pictureUploaded = false;
+  dialogue_.SetPictureUploaded(false);
   dialogue_.SetActionButtonsDisabled(true);
 }
 

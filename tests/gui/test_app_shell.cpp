@@ -6,7 +6,7 @@
 #include "gui_support.h"
 #include "support/expected.h"
 #include "serial/serial_port.h"
-#include "ui/control_states.h"
+#include "support/control_states.h"
 #include "ui/monitor_box.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // control state, and Esc closing the window from any control in any state.
 
 #include "gui_support.h"
+#include "support/control_states.h"
 #include "support/expected.h"
-#include "ui/control_states.h"
 #include "ui/main_window.h"
 
 #include <QSignalSpy>
