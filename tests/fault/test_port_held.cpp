@@ -50,11 +50,11 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
     QTest::mouseClick(window.ToggleButton(), Qt::LeftButton);  // returns once the box is gone
     QCOMPARE(dismisser.texts.size(), 1);
     const QStringList parts = dismisser.texts.first().split(QLatin1Char('|'));
-    QCOMPARE(parts.value(0), gbk::Decode(texts::OpenFailedTitle()));
-    QCOMPARE(parts.value(1), gbk::Decode(texts::OpenFailed()));
+    QCOMPARE(parts.value(0), expected::Shown(expected::OpenFailedTitle()));
+    QCOMPARE(parts.value(1), expected::Shown(expected::OpenFailed()));
     // The reason names the holder: its PID and its command line.
-    QCOMPARE(parts.value(2), zel::expected::open_failure::kHeldBy.arg(1).arg(sim.Device(), QString::number(first.processId()),
-                                                              first.program()));
+    QCOMPARE(parts.value(2), expected::open_failure::kHeldBy.arg(1).arg(
+                                 sim.Device(), QString::number(first.processId()), first.program()));
   }
   QCOMPARE(ui::ReadControlState(window), std::optional(ControlState::PortClosed));
   QVERIFY(!app.Port().IsOpen());
@@ -73,7 +73,7 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
   }
   QCOMPARE(ui::ReadControlState(window), std::optional(ControlState::PortOpen));
   QVERIFY(sim.WaitForEvent("cmd ATE0"));
-  QTRY_COMPARE(window.StatusCaption(), texts::StatusEchoOff());
+  QTRY_COMPARE(window.StatusCaption(), expected::StatusEchoOff());
 
   QTest::mouseClick(window.ToggleButton(), Qt::LeftButton);
   QCOMPARE(ui::ReadControlState(window), std::optional(ControlState::PortClosed));

@@ -1,7 +1,7 @@
 #pragma once
 // A window stand-in for unit tests: records what the dialogue does to it.
 
-#include "link/gbk.h"
+#include "support/expected.h"
 #include "link/panel.h"
 
 #include <QByteArray>
@@ -37,7 +37,7 @@ class FakePanel : public Panel {
   bool showsUnrecognised = false;      // the window's "显示未识别的数据"
   QList<QByteArray> unrecognised;      // every batch of unrecognised bytes handed over
 
-  FakePanel() : toggleCaption(gbk::Encode(QStringLiteral("打开"))) {}
+  FakePanel() : toggleCaption(expected::CaptionOpen()) {}
 
   QByteArray Monitor() const {
     QByteArray all;
