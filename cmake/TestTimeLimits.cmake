@@ -34,3 +34,5 @@ set(ZEL_TIME_LIMIT_test_serial_pty 7)  # 2.1 s
 set(ZEL_TIME_LIMIT_test_port_toggle 5)  # 1.0 s
 set(ZEL_TIME_LIMIT_test_port_names 7)  # 2.1 s
 set(ZEL_TIME_LIMIT_fuzz_corpus_replay 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_test_e2e_unrecognised 10)  # 2.1 s, one quiet second included
+set(ZEL_TIME_LIMIT_link_unrecognised_bytes 11)  # 3.6 s, quiet seconds included
