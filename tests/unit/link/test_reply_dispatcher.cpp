@@ -13,9 +13,6 @@ using namespace zel::test;
 
 namespace {
 
-QByteArray Gprs(const QByteArray& reply) { return texts::GprsLabel() + reply; }
-QByteArray Pc(const QByteArray& command) { return texts::PcLabel() + command; }
-
 const QByteArray kBanner = "+EIND: 128  ready!";
 const QByteArray kOk = "\r\nOK\r\n";
 
@@ -43,60 +40,60 @@ class ReplyDispatcherTest : public QObject {
     const QByteArray csq = "\r\n+CSQ: 23,99\r\n\r\nOK\r\n";
 
     QTest::newRow("1 banner") << 0 << kBanner
-                              << QByteArrayList{Gprs(kBanner), Pc("ATE0\r\n")} << none
+                              << QByteArrayList{Replied(kBanner), Sent("ATE0\r\n")} << none
                               << QByteArrayList{"ATE0\r\n"} << 0 << false;
     QTest::newRow("2 echo off") << 0 << QByteArray("ATE0\r\n\r\nOK\r\n")
                                 << QByteArrayList{texts::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n"}
                                 << texts::StatusEchoOff() << QByteArrayList{} << 0 << false;
-    QTest::newRow("3 bare OK") << 0 << kOk << QByteArrayList{Gprs(kOk)} << none
+    QTest::newRow("3 bare OK") << 0 << kOk << QByteArrayList{Replied(kOk)} << none
                                << QByteArrayList{} << 0 << false;
     QTest::newRow("4 picture upload OK")
         << 0 << QByteArray("\r\nPICTURE UPLOAD OK\r\n")
-        << QByteArrayList{Gprs("\r\nPICTURE UPLOAD OK\r\n")} << texts::StatusPictureUploaded()
+        << QByteArrayList{Replied("\r\nPICTURE UPLOAD OK\r\n")} << texts::StatusPictureUploaded()
         << QByteArrayList{} << int(kUploaded) << false;
     QTest::newRow("5 file system error")
         << 0 << QByteArray("\r\nFile system ERROR!\r\n")
-        << QByteArrayList{Gprs("\r\nFile system ERROR!\r\n")} << texts::StatusFileSystemError()
+        << QByteArrayList{Replied("\r\nFile system ERROR!\r\n")} << texts::StatusFileSystemError()
         << QByteArrayList{} << 0 << false;
     QTest::newRow("6 error keeps the awaiting flag")
         << int(kSim | kBaud9600) << QByteArray("\r\nERROR\r\n")
-        << QByteArrayList{Gprs("\r\nERROR\r\n")} << none << QByteArrayList{}
+        << QByteArrayList{Replied("\r\nERROR\r\n")} << none << QByteArrayList{}
         << int(kSim | kBaud9600) << false;
     QTest::newRow("7 picture data error keeps uploaded")
         << int(kUploaded) << QByteArray("\r\nPICTURE DATA ERROR\r\n")
-        << QByteArrayList{Gprs("\r\nPICTURE DATA ERROR\r\n")} << none << QByteArrayList{}
+        << QByteArrayList{Replied("\r\nPICTURE DATA ERROR\r\n")} << none << QByteArrayList{}
         << int(kUploaded) << false;
     QTest::newRow("8 sending") << 0 << QByteArray("\r\nMMS SENDING...\r\n")
-                               << QByteArrayList{Gprs("\r\nMMS SENDING...\r\n")}
+                               << QByteArrayList{Replied("\r\nMMS SENDING...\r\n")}
                                << texts::StatusMmsSending() << QByteArrayList{} << 0 << false;
     QTest::newRow("9 sent") << 0 << QByteArray("\r\nMMS SEND OK\r\n")
-                            << QByteArrayList{Gprs("\r\nMMS SEND OK\r\n")}
+                            << QByteArrayList{Replied("\r\nMMS SEND OK\r\n")}
                             << texts::StatusMmsSent() << QByteArrayList{} << 0 << true;
     QTest::newRow("10 send failed") << 0 << QByteArray("\r\nMMS SEND FAIL\r\n")
-                                    << QByteArrayList{Gprs("\r\nMMS SEND FAIL\r\n")}
+                                    << QByteArrayList{Replied("\r\nMMS SEND FAIL\r\n")}
                                     << texts::StatusMmsFailed() << QByteArrayList{} << 0 << true;
     QTest::newRow("11 SIM present")
         << int(kSim) << sim
-        << QByteArrayList{Gprs(sim), texts::VerdictSimPresent(), Pc("AT+COPS?\r\n")} << none
+        << QByteArrayList{Replied(sim), texts::VerdictSimPresent(), Sent("AT+COPS?\r\n")} << none
         << QByteArrayList{"AT+COPS?\r\n"} << int(kOperator) << false;
     QTest::newRow("11 no SIM") << int(kSim) << noSim
-                               << QByteArrayList{Gprs(noSim), texts::VerdictSimAbsent()} << none
+                               << QByteArrayList{Replied(noSim), texts::VerdictSimAbsent()} << none
                                << QByteArrayList{} << 0 << false;
     QTest::newRow("12 registered")
         << int(kOperator) << cops
-        << QByteArrayList{Gprs(cops), texts::VerdictRegistered(), Pc("AT+CSQ\r\n")} << none
+        << QByteArrayList{Replied(cops), texts::VerdictRegistered(), Sent("AT+CSQ\r\n")} << none
         << QByteArrayList{"AT+CSQ\r\n"} << int(kSignal) << false;
     QTest::newRow("12 not registered") << int(kOperator) << noCops
-                                       << QByteArrayList{Gprs(noCops)} << none
+                                       << QByteArrayList{Replied(noCops)} << none
                                        << QByteArrayList{} << 0 << false;
     QTest::newRow("13 signal") << int(kSignal) << csq
-                               << QByteArrayList{Gprs(csq), texts::VerdictSignalNormal()} << none
+                               << QByteArrayList{Replied(csq), texts::VerdictSignalNormal()} << none
                                << QByteArrayList{} << 0 << false;
     // The answer's prefix and OK come in the other order: the step still
     // waits for the later of the two.
     QTest::newRow("13 prefix after the OK")
         << int(kSignal) << QByteArray("\r\n\r\nOK\r\n+CSQ:")
-        << QByteArrayList{Gprs("\r\n\r\nOK\r\n+CSQ:"), texts::VerdictSignalAbnormal()} << none
+        << QByteArrayList{Replied("\r\n\r\nOK\r\n+CSQ:"), texts::VerdictSignalAbnormal()} << none
         << QByteArrayList{} << 0 << false;
   }
   void rowFiresOnItsLastByte() {
@@ -199,12 +196,12 @@ class ReplyDispatcherTest : public QObject {
     QCOMPARE(streams, streamed ? 1 : 0);
     if (streamed) {
       QVERIFY(!uploadFlagWhileStreaming);  // cleared before the stream starts
-      QCOMPARE(monitorWhenStreaming, Gprs(kOk));
+      QCOMPARE(monitorWhenStreaming, Replied(kOk));
     }
     QCOMPARE(rig.port.closeCalls, portClosed ? 1 : 0);
     QCOMPARE(rig.Flags(), flagsAfter);
     QCOMPARE(QByteArrayList(rig.panel.statuses), statuses);
-    QCOMPARE(rig.Appends(), QByteArrayList{Gprs(kOk)});
+    QCOMPARE(rig.Appends(), QByteArrayList{Replied(kOk)});
   }
 
   void uploadStartWithoutStreamerStillClearsFlag() {
@@ -218,8 +215,8 @@ class ReplyDispatcherTest : public QObject {
   void backToBackReplies() {
     DialogueRig rig;
     rig.Feed(kOk + "\r\nPICTURE UPLOAD OK\r\n" + "\r\nMMS SENDING...\r\n");
-    QCOMPARE(rig.Appends(), (QByteArrayList{Gprs(kOk), Gprs("\r\nPICTURE UPLOAD OK\r\n"),
-                                            Gprs("\r\nMMS SENDING...\r\n")}));
+    QCOMPARE(rig.Appends(), (QByteArrayList{Replied(kOk), Replied("\r\nPICTURE UPLOAD OK\r\n"),
+                                            Replied("\r\nMMS SENDING...\r\n")}));
     QCOMPARE(QByteArrayList(rig.panel.statuses),
              (QByteArrayList{texts::StatusPictureUploaded(), texts::StatusMmsSending()}));
     QVERIFY(rig.State().pictureUploaded);
@@ -234,7 +231,7 @@ class ReplyDispatcherTest : public QObject {
     QVERIFY(rig.panel.appends.isEmpty());
     rig.Feed("xx" + kBanner + "tail");
     QCOMPARE(rig.Appends(),
-             (QByteArrayList{Gprs("junk" + kOk + "\r\nERROR\r\nxx" + kBanner), Pc("ATE0\r\n")}));
+             (QByteArrayList{Replied("junk" + kOk + "\r\nERROR\r\nxx" + kBanner), Sent("ATE0\r\n")}));
     QCOMPARE(rig.State().receiveBuffer.Bytes(), QByteArray("tail"));
     QCOMPARE(rig.Flags(), int(kBaud115200));
     // After the send the next bare OK is alone in the buffer again.
@@ -246,7 +243,7 @@ class ReplyDispatcherTest : public QObject {
   void nulBytesAddNothingButRowsAreTested() {
     DialogueRig rig;
     rig.Feed(QByteArray("\0\r\nO\0K\r\0\n", 9));
-    QCOMPARE(rig.Appends(), QByteArrayList{Gprs(kOk)});
+    QCOMPARE(rig.Appends(), QByteArrayList{Replied(kOk)});
 
     // A flag set while its whole answer already waits in the buffer: the
     // next byte, even a NUL, lets the step run.
@@ -256,7 +253,7 @@ class ReplyDispatcherTest : public QObject {
     rig.dialogue.SetSimQueryPending(true);
     rig.Feed(QByteArray(1, '\0'));
     QCOMPARE(rig.panel.appends.mid(1),
-             (QList<QByteArray>{Gprs(answer), texts::VerdictSimAbsent()}));
+             (QList<QByteArray>{Replied(answer), texts::VerdictSimAbsent()}));
     QVERIFY(!rig.State().simQueryPending);
   }
 
@@ -268,8 +265,8 @@ class ReplyDispatcherTest : public QObject {
     QTimer::singleShot(0, [&] { rig.Feed("ATE0\r\n\r\nOK\r\n\r\nOK"); });
     rig.Feed(kBanner);
     QCOMPARE(rig.Appends(),
-             (QByteArrayList{Gprs(kBanner), texts::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n",
-                             Pc("ATE0\r\n")}));
+             (QByteArrayList{Replied(kBanner), texts::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n",
+                             Sent("ATE0\r\n")}));
     QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{texts::StatusEchoOff()});
     QVERIFY(rig.State().receiveBuffer.IsEmpty());
     QCOMPARE(rig.Writes(), QByteArrayList{"ATE0\r\n"});
@@ -292,7 +289,7 @@ class ReplyDispatcherTest : public QObject {
     clock.start();
     rig.Feed(kBanner);
     QVERIFY(rig.port.writes.isEmpty());
-    QCOMPARE(rig.Appends(), QByteArrayList{Gprs(kBanner)});
+    QCOMPARE(rig.Appends(), QByteArrayList{Replied(kBanner)});
     // Nothing more is handled once the window is going away.
     rig.Feed(kOk);
     QCOMPARE(rig.panel.appends.size(), 1);
@@ -304,7 +301,7 @@ class ReplyDispatcherTest : public QObject {
     rig.SetFlags(kUploadStart);
     rig.Feed(kOk);
     rig.Feed("\r\nMMS SEND OK\r\n");
-    QCOMPARE(rig.Appends(), QByteArrayList{Gprs(kOk)});
+    QCOMPARE(rig.Appends(), QByteArrayList{Replied(kOk)});
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
   }
 };

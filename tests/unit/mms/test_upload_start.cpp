@@ -53,7 +53,7 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
   QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
   QCOMPARE(rig.panel.appends,
            (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
-                              Echo(MmsRig::kStartCommand)}));
+                              Sent(MmsRig::kStartCommand)}));
   QCOMPARE(rig.port.writes, QList<QByteArray>{MmsRig::kStartCommand});
   QVERIFY(s.uploadStartPending);
   QVERIFY(s.pictureUploaded);
