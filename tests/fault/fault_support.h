@@ -9,9 +9,6 @@
 #include "support/expected.h"
 #include "support/monitor_text.h"
 #include "support/picture_files.h"
-#include "link/gbk.h"
-#include "link/texts.h"
-#include "link/wire.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // completion that a bare OK runs.
 
 #include "dialogue_rig.h"
-#include "link/texts.h"
+#include "support/expected.h"
 
 #include <QtTest>
 
@@ -17,9 +17,9 @@ const QByteArray kOk = "\r\nOK\r\n";
 void PutInPortOpenState(DialogueRig& rig) {
   rig.panel.portBoxEnabled = false;
   rig.panel.rateBoxEnabled = false;
-  rig.panel.toggleCaption = texts::CaptionClose();
+  rig.panel.toggleCaption = expected::CaptionClose();
   rig.dialogue.SetActionButtonsDisabled(false);
-  rig.panel.status = texts::StatusConnected();
+  rig.panel.status = expected::StatusConnected();
 }
 
 }  // namespace
@@ -80,13 +80,13 @@ class BaudSwitchTest : public QObject {
     rig.Deliver();
 
     QCOMPARE(rig.Appends(), (QByteArrayList{Sent("AT+IPR=115200\r\n"), Replied(kOk)}));
-    QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{texts::StatusRate115200Set()});
+    QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{expected::StatusRate115200Set()});
     QCOMPARE(rig.port.closeCalls, 1);
     QVERIFY(!rig.port.IsOpen());
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
     QVERIFY(rig.panel.portBoxEnabled);
     QVERIFY(rig.panel.rateBoxEnabled);
-    QCOMPARE(rig.panel.toggleCaption, texts::CaptionOpen());
+    QCOMPARE(rig.panel.toggleCaption, expected::CaptionOpen());
     QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
     QCOMPARE(rig.panel.rateText, QStringLiteral("9600"));
     QCOMPARE(rig.Flags(), 0);
@@ -105,8 +105,8 @@ class BaudSwitchTest : public QObject {
     rig.Feed(kOk);
     QCOMPARE(rig.Flags(), 0);
     QCOMPARE(QByteArrayList(rig.panel.statuses),
-             (QByteArrayList{texts::StatusRate9600Set(), texts::StatusRate115200Set()}));
-    QCOMPARE(rig.panel.status, texts::StatusRate115200Set());
+             (QByteArrayList{expected::StatusRate9600Set(), expected::StatusRate115200Set()}));
+    QCOMPARE(rig.panel.status, expected::StatusRate115200Set());
     QCOMPARE(rig.port.closeCalls, 1);
   }
 
@@ -171,7 +171,7 @@ class BaudSwitchTest : public QObject {
     QCOMPARE(rig.Flags(), 0);
     QCOMPARE(rig.port.closeCalls, 2);
     QVERIFY(!rig.port.IsOpen());
-    QCOMPARE(rig.panel.status, texts::StatusRate115200Set());
+    QCOMPARE(rig.panel.status, expected::StatusRate115200Set());
   }
 };
 

@@ -2,7 +2,7 @@
 // a scripted module, and the signal verdicts.
 
 #include "dialogue_rig.h"
-#include "link/texts.h"
+#include "support/expected.h"
 
 #include <QtTest>
 
@@ -29,15 +29,15 @@ class ConnectionTestTest : public QObject {
 
     QTest::newRow("SIM, registered, good signal")
         << kSimYes << kCopsYes
-        << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimYes),       texts::VerdictSimPresent(),
-                          Sent("AT+COPS?\r\n"),  Replied(kCopsYes),      texts::VerdictRegistered(),
-                          Sent("AT+CSQ\r\n"),    Replied(kCsq23),        texts::VerdictSignalNormal()};
+        << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimYes),       expected::VerdictSimPresent(),
+                          Sent("AT+COPS?\r\n"),  Replied(kCopsYes),      expected::VerdictRegistered(),
+                          Sent("AT+CSQ\r\n"),    Replied(kCsq23),        expected::VerdictSignalNormal()};
     QTest::newRow("no SIM") << kSimNo << kCopsYes
                             << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimNo),
-                                              texts::VerdictSimAbsent()};
+                                              expected::VerdictSimAbsent()};
     QTest::newRow("SIM, not registered")
         << kSimYes << kCopsNo
-        << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimYes), texts::VerdictSimPresent(),
+        << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimYes), expected::VerdictSimPresent(),
                           Sent("AT+COPS?\r\n"), Replied(kCopsNo)};
   }
   void chain() {
@@ -92,8 +92,8 @@ class ConnectionTestTest : public QObject {
     rig.dialogue.SetSignalQueryPending(true);
     rig.Feed(answer);
     QCOMPARE(rig.Appends(),
-             (QByteArrayList{Replied(answer), normal ? texts::VerdictSignalNormal()
-                                                  : texts::VerdictSignalAbnormal()}));
+             (QByteArrayList{Replied(answer), normal ? expected::VerdictSignalNormal()
+                                                  : expected::VerdictSignalAbnormal()}));
     QVERIFY(!rig.State().signalQueryPending);
     QVERIFY(rig.port.writes.isEmpty());
   }
@@ -105,7 +105,7 @@ class ConnectionTestTest : public QObject {
     rig.SetFlags(kSim | kOperator);
     const QByteArray both = "\r\n+ESIMS: 1\r\n+COPS: 0,0,\"X\"\r\n\r\nOK\r\n";
     rig.Feed(both);
-    QCOMPARE(rig.Appends(), (QByteArrayList{Replied(both), texts::VerdictSimPresent(),
+    QCOMPARE(rig.Appends(), (QByteArrayList{Replied(both), expected::VerdictSimPresent(),
                                             Sent("AT+COPS?\r\n")}));
     QCOMPARE(rig.Flags(), int(kOperator));
   }
