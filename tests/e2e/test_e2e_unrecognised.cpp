@@ -3,7 +3,7 @@
 // buffer holds shows at once when a command is sent or the port closes; no
 // byte shows twice.
 
-#include "e2e_rig.h"
+#include "support/app_rig.h"
 #include "support/expected.h"
 #include "ui/monitor_box.h"
 
@@ -25,13 +25,13 @@ class E2eUnrecognisedTest : public QObject {
 
  private:
   // Starts the module without a banner, switches the display on, opens COM1.
-  bool Ready(E2eRig& rig) {
+  bool Ready(AppRig& rig) {
     if (!rig.Start({QStringLiteral("--no-banner")})) return false;
     rig.Window().Monitor()->ContextMenu()->findChild<QAction*>(QStringLiteral("monitorUnrecognised"))->trigger();
     return rig.OpenAndConfirmEchoOff();
   }
   // Makes the module say `text` and waits until the window holds all of it.
-  bool Held(E2eRig& rig, const QByteArray& text) {
+  bool Held(AppRig& rig, const QByteArray& text) {
     rig.Say(text);
     return QTest::qWaitFor(
         [&] { return rig.app().Dialogue().State().receiveBuffer.Bytes() == text; }, 5000);
@@ -40,7 +40,7 @@ class E2eUnrecognisedTest : public QObject {
 };
 
 void E2eUnrecognisedTest::unknownReplyShowsAfterAQuietSecondOnce() {
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(Ready(rig));
   rig.Say(ex::kUnknownReply);
   QTRY_VERIFY_WITH_TIMEOUT(rig.Monitor().endsWith(Shown(ex::kUnknownReplyShown)), 10000);
@@ -52,7 +52,7 @@ void E2eUnrecognisedTest::unknownReplyShowsAfterAQuietSecondOnce() {
 }
 
 void E2eUnrecognisedTest::heldBytesShowWhenACommandGoesOut() {
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(Ready(rig));
   QVERIFY(Held(rig, QByteArray("\x01junk\x80", 6)));
   rig.Click(ActionButton::Test);
@@ -61,7 +61,7 @@ void E2eUnrecognisedTest::heldBytesShowWhenACommandGoesOut() {
 }
 
 void E2eUnrecognisedTest::heldBytesShowWhenThePortCloses() {
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(Ready(rig));
   QVERIFY(Held(rig, "noise"));
   QVERIFY(rig.ClosePort());

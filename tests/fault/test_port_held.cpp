@@ -4,8 +4,8 @@
 // port opens again.
 
 #include "fault_support.h"
-#include "gui/gui_support.h"
 #include "support/expected.h"
+#include "support/gui_support.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -3,7 +3,7 @@
 // not at all, with the reason when it fails). The switches start off in every
 // new window.
 
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "support/expected.h"
 #include "ui/main_window.h"
 #include "ui/monitor_box.h"

@@ -2,7 +2,7 @@
 // reason in Chinese naming the device and the way out.
 
 #include "app/app.h"
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "serial/serial_port.h"
 #include "support/expected.h"
 

@@ -5,7 +5,7 @@
 // list cannot be changed by a test.)
 
 #include "app/app.h"
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "serial/serial_port.h"
 #include "support/expected.h"
 
