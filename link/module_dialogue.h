@@ -3,6 +3,7 @@
 // reply dispatcher, the connection test and the temporary rate switch.
 // Everything runs on the window's event thread; no locks.
 
+#include "link/dialogue_events.h"
 #include "link/link_state.h"
 #include "link/module_port.h"
 #include "link/panel.h"
@@ -28,6 +29,10 @@ class ModuleDialogue {
   const LinkState& State() const { return state_; }
   Panel& GetPanel() { return panel_; }
   ModulePort& Port() { return port_; }
+
+  // A front end that wants outcomes by name listens here (none: the window).
+  void SetEvents(DialogueEvents* events) { events_ = events; }
+  DialogueEvents* Events() const { return events_; }
 
   // --- command channel and reporting (module_dialogue.cpp) ---
   bool SendToModule(const QByteArray& data, bool echo);
@@ -95,6 +100,7 @@ class ModuleDialogue {
   ModulePort& port_;
   LinkState state_;
   std::function<void()> streamPicture_;
+  DialogueEvents* events_ = nullptr;
   bool closing_ = false;
   bool released_ = false;
   std::vector<QEventLoop*> waits_;  // the Delay loops under way, innermost last

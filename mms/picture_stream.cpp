@@ -58,6 +58,9 @@ PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
   if (!dialogue_.Port().IsOpen()) return DataOutcome::PortClosed;
 
   if (!state.chunkBuffer.isEmpty()) dialogue_.SendStreamBytes(state.chunkBuffer, false);
+  if (DialogueEvents* events = dialogue_.Events()) {
+    events->UploadProgress(state.chunkBuffer.size(), state.pictureLength);
+  }
   state.chunkBuffer = SpentChunk();
   return DataOutcome::Done;
 }
@@ -84,6 +87,9 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
         JoinText({texts::UploadedPrefix(), NumberText(counted), texts::UploadedSuffix()}));
     // A file that shrank since it was chosen gives short reads; an empty one writes nothing.
     if (!state.chunkBuffer.isEmpty()) dialogue_.SendStreamBytes(state.chunkBuffer, false);
+    if (DialogueEvents* events = dialogue_.Events()) {
+      events->UploadProgress(static_cast<qint64>(counted), state.pictureLength);
+    }
 
     if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
     state.chunkBuffer = SpentChunk();
@@ -98,13 +104,17 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
 
   // A closing window may have lost its controls and must not hear from the
   // module again: nothing more is written or shown.
+  bool endSent = false;
   if (outcome != DataOutcome::WindowClosing && dialogue_.Delay(kEndCommandDelayMs)) {
-    dialogue_.SendStreamBytes(TextToBytes(JoinText({state.uploadEndCommand, wire::kLineEnd})),
-                              true);
+    endSent = dialogue_.SendStreamBytes(
+        TextToBytes(JoinText({state.uploadEndCommand, wire::kLineEnd})), true);
     dialogue_.GetPanel().SetProgressPosition(0);
   }
   streaming_ = false;
   dialogue_.HoldLineForStream(false);
+  if (DialogueEvents* events = dialogue_.Events()) {
+    events->UploadDataEnded(outcome == DataOutcome::Done && endSent);
+  }
 }
 
 }  // namespace zel

@@ -59,7 +59,11 @@ void PictureUpload::BeginPictureUpload() {
   // An earlier upload whose stream never ran still holds its file open.
   if (state.pictureFile) state.pictureFile->close();
   state.pictureFile = OpenPicture(*path);
-  if (!state.pictureFile) return;
+  DialogueEvents* events = dialogue_.Events();
+  if (!state.pictureFile) {
+    if (events) events->UploadRefused();
+    return;
+  }
 
   state.chunkSize = kChunkSize;
   const qint64 size = state.pictureFile->size();
@@ -73,11 +77,13 @@ void PictureUpload::BeginPictureUpload() {
   if (state.pictureLength > kMaxPictureLength) {
     dialogue_.AppendToMonitor(texts::PictureTooLarge());
     state.pictureFile->close();
+    if (events) events->UploadRefused();
     return;
   }
 
   dialogue_.SendToModule(TextToBytes(JoinText({state.uploadStartCommand, wire::kLineEnd})), true);
   state.uploadStartPending = true;
+  if (events) events->UploadStarted(size);
 }
 
 }  // namespace zel
