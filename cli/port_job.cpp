@@ -36,9 +36,10 @@ PortJob::PortJob(int index, const PortSpec& port, const JobSpec& job, EventSink 
   };
   replyTimer_.setSingleShot(true);
   connect(&replyTimer_, &QTimer::timeout, this, [this] {
-    Finish(kTimedOut, QStringLiteral("no reply within %1 s (awaiting %2)")
-                              .arg(replyTimer_.interval() / 1000.0)
-                              .arg(QLatin1String(awaited_)));
+    Finish(kTimedOut, QStringLiteral("no reply within %1 s (awaiting %2%3)")
+                          .arg(replyTimer_.interval() / 1000.0)
+                          .arg(QLatin1String(awaited_))
+                          .arg(restartedMidJob_ ? QStringLiteral("; the module restarted") : QString()));
   });
 }
 
@@ -164,13 +165,20 @@ void PortJob::RunJob() {
   }
 }
 
-// A restarted module has forgotten the conversation. Until the picture has
-// been announced the job simply begins again once echo is off (the dialogue
-// sends ATE0 on the banner itself); after that the module has lost it.
+// A module that restarts (its start-up banner; often just after the open,
+// when the adapter powers it) has forgotten the conversation. Before the
+// picture is announced the job simply begins again once echo is off (the
+// dialogue sends ATE0 on the banner itself). From the upload on, the module
+// has the last word: its confirmation, an error or its silence decides, and
+// a failure then names the restart.
 void PortJob::OnModuleRestarted(const QByteArray& text) {
   Report(QStringLiteral("banner"), gbk::Decode(text).trimmed());
   if (uploadBegun_ || mmsOrdered_) {
-    Finish(kPortFailed, QStringLiteral("the module restarted during the job"));
+    restartedMidJob_ = true;
+    return;
+  }
+  if (++restarts_ > kMaxRestarts) {
+    Finish(kPortFailed, QStringLiteral("the module keeps restarting"));
     return;
   }
   Await(Phase::EchoOff, job_.timeoutMs, "the echo-off confirmation");
@@ -331,7 +339,8 @@ void PortJob::UploadProgress(qint64 sent, qint64 total) {
 void PortJob::UploadDataEnded(bool complete) {
   if (phase_ != Phase::Streaming) return;
   if (!complete) {
-    Finish(kPortFailed, QStringLiteral("the picture was cut off: the port went away"));
+    Finish(kPortFailed, restartedMidJob_ ? QStringLiteral("the module restarted during the upload")
+                                         : QStringLiteral("the picture was cut off: the port went away"));
     return;
   }
   Report(QStringLiteral("upload-end"), QStringLiteral("picture sent"));

@@ -105,6 +105,9 @@ class PortJob : public QObject, private DialogueEvents {
   bool uploadBegun_ = false;
   bool uploadAccepted_ = false;  // UploadStarted came for our BeginPictureUpload
   bool mmsOrdered_ = false;
+  bool restartedMidJob_ = false;  // a banner came once the upload had begun
+  int restarts_ = 0;              // banners that began the job again
+  static constexpr int kMaxRestarts = 3;
   QByteArray atReply_;
   int reportedPercent_ = -1;
 };
