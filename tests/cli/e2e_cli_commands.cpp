@@ -4,6 +4,7 @@
 
 #include "support/cli_expected.h"
 #include "support/cli_rig.h"
+#include "support/pty_peer.h"
 
 #include <QJsonArray>
 #include <QtTest>
@@ -41,6 +42,7 @@ class E2eCliCommands : public QObject {
   void portCannotOpen();
   void hangUpMidUpload();
   void jsonLines();
+  void progressOnTerminalOnly();
   void bannerAfterOpen_data();
   void bannerAfterOpen();
 
@@ -329,6 +331,31 @@ void E2eCliCommands::jsonLines() {
   QCOMPARE(bad.last().value("ok"), QJsonValue(false));
   QCOMPARE(bad.last().value("reason").toString(), expected::SimAbsent());
   QCOMPARE(bad.last().value("code"), QJsonValue(1));
+}
+
+// Upload progress is drawn on stderr in place, and only when stderr is a
+// terminal; stdout keeps one line per event.
+void E2eCliCommands::progressOnTerminalOnly() {
+  const QString path = WriteFile(dir_, "progress.jpg", PictureBytes(20000, 3));
+  RecordedModule module(dir_, "progress");
+  QVERIFY(module.Start({"--no-banner"}));
+
+  zel::test::PtyPeer terminal;
+  QVERIFY(terminal.Valid());
+  CliProcess onTerminal;
+  onTerminal.Process().setStandardErrorFile(terminal.SlavePath());
+  QVERIFY(onTerminal.Run({"--port", module.Device(), "upload", path}));
+  QCOMPARE(onTerminal.ExitCode(), 0);
+  const QByteArray drawn = terminal.Read(300);  // all of it is there: the runner has ended
+  QVERIFY2(drawn.contains("\r\x1b[K" + module.Device().toUtf8() + " 100%"), drawn.constData());
+  QVERIFY(drawn.endsWith("\r\x1b[K"));  // cleared before the result line
+  QCOMPARE(onTerminal.LinesOf(module.Device()).last(), Ok(expected::PictureUploaded()));
+
+  CliProcess onPipe;
+  QVERIFY(onPipe.Run({"--port", module.Device(), "upload", path}));
+  QCOMPARE(onPipe.ExitCode(), 0);
+  QCOMPARE(onPipe.Err(), QString());
+  QCOMPARE(onPipe.LinesOf(module.Device()), onTerminal.LinesOf(module.Device()));
 }
 
 void E2eCliCommands::bannerAfterOpen_data() {
