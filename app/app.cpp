@@ -80,6 +80,8 @@ void App::InitMainWindow() {
 void App::Show() {
   window_.CentreOnScreen();
   window_.show();
+  // The first control of the focus order; the operator starts by choosing a port.
+  window_.PortBox()->setFocus(Qt::OtherFocusReason);
 }
 
 void App::OnWindowClosing() {

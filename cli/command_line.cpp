@@ -112,7 +112,7 @@ PortSpec MapPort(const QString& given) {
   port.given = given;
   const QRegularExpressionMatch match = com.match(given);
   if (match.hasMatch()) {
-    port.portNumber = match.captured(1).toInt();
+    port.portNumber = PortNumberFromText(given);
     port.device = PortDevice(port.portNumber);
   } else {
     port.device = given;

@@ -17,7 +17,7 @@ class ConsolePanel : public Panel {
   // Called with the window's reason when the port cannot be opened.
   std::function<void(const QString&)> onOpenFailure;
 
-  void SetSelectedPort(int index) { portIndex_ = index; }
+  void SetPortText(const QString& text) { portText_ = text; }
   void SetRateText(const QString& text) { rateText_ = text; }
   void SetRecipients(const QString& recipients, const QString& title) {
     recipients_ = recipients;
@@ -35,7 +35,7 @@ class ConsolePanel : public Panel {
   QByteArray BaudButtonCaption() const override { return baudCaption_; }
   void SetBaudButtonCaption(const QByteArray& caption) override { baudCaption_ = caption; }
 
-  int SelectedPortIndex() const override { return portIndex_; }
+  QString PortText() const override { return portText_; }
   QString RateText() const override { return rateText_; }
   QString RecipientsText() const override { return recipients_; }
   QString TitleText() const override { return title_; }
@@ -51,7 +51,7 @@ class ConsolePanel : public Panel {
  private:
   QByteArray toggleCaption_ = texts::CaptionOpen();
   QByteArray baudCaption_;
-  int portIndex_ = 0;
+  QString portText_;
   QString rateText_;
   QString recipients_;
   QString title_;

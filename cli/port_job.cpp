@@ -36,10 +36,9 @@ PortJob::PortJob(int index, const PortSpec& port, const JobSpec& job, EventSink 
   };
   replyTimer_.setSingleShot(true);
   connect(&replyTimer_, &QTimer::timeout, this, [this] {
-    Finish(kTimedOut, QStringLiteral("no reply within %1 s (awaiting %2%3)")
+    Finish(kTimedOut, QStringLiteral("no reply within %1 s (awaiting %2)")
                           .arg(replyTimer_.interval() / 1000.0)
-                          .arg(QLatin1String(awaited_))
-                          .arg(restartedMidJob_ ? QStringLiteral("; the module restarted") : QString()));
+                          .arg(QLatin1String(awaited_)));
   });
 }
 
@@ -50,7 +49,7 @@ PortJob::~PortJob() {
 }
 
 void PortJob::Start() {
-  panel_.SetSelectedPort(port_.portNumber - 1);
+  panel_.SetPortText(QStringLiteral("COM%1").arg(port_.portNumber));
   panel_.SetRateText(QString::number(job_.lineRate));
   panel_.SetRecipients(job_.recipients, job_.title);
   serial_.Settings().devicePath = port_.device;
@@ -84,8 +83,15 @@ void PortJob::Report(const QString& name, const QString& text, const QJsonObject
   sink_(event);
 }
 
-void PortJob::Finish(int exitCode, const QString& reason) {
+void PortJob::Finish(int exitCode, const QString& givenReason) {
   if (phase_ == Phase::Finished) return;
+  QString reason = givenReason;
+  // A module that restarted once the upload had begun lost the upload; any
+  // failure after that is the restart's.
+  if (exitCode != kSucceeded && restartedMidJob_) {
+    reason = QStringLiteral("the module restarted during the upload (then: %1)").arg(givenReason);
+    exitCode = kPortFailed;
+  }
   phase_ = Phase::Finished;
   Stop();
   PortEvent event;
@@ -157,6 +163,13 @@ void PortJob::RunJob() {
       return;
     case Command::Upload:
     case Command::Send:
+      if (upload_.Streaming()) {
+        // A stream the restart cut short is still unwinding beneath us.
+        QTimer::singleShot(1, this, [this] {
+          if (phase_ == Phase::Starting) RunJob();
+        });
+        return;
+      }
       uploadAccepted_ = false;
       Await(Phase::UploadStart, job_.timeoutMs, "the OK to the upload start");
       upload_.BeginPictureUpload();
@@ -166,14 +179,16 @@ void PortJob::RunJob() {
 }
 
 // A module that restarts (its start-up banner; often just after the open,
-// when the adapter powers it) has forgotten the conversation. Before the
-// picture is announced the job simply begins again once echo is off (the
-// dialogue sends ATE0 on the banner itself). From the upload on, the module
-// has the last word: its confirmation, an error or its silence decides, and
-// a failure then names the restart.
+// when the adapter powers it) has forgotten the conversation, and the
+// dialogue cuts a picture stream short. Until the module has been asked for
+// something it may or may not have done (an announced upload it may still
+// confirm, a picture it may hold, an MMS), the job simply begins again once
+// echo is off (the dialogue sends ATE0 on the banner itself). After that the
+// module has the last word, and a failure then names the restart.
 void PortJob::OnModuleRestarted(const QByteArray& text) {
   Report(QStringLiteral("banner"), gbk::Decode(text).trimmed());
-  if (uploadBegun_ || mmsOrdered_) {
+  if (mmsOrdered_ || phase_ == Phase::UploadStart || phase_ == Phase::UploadConfirm ||
+      phase_ == Phase::Uploaded) {
     restartedMidJob_ = true;
     return;
   }
@@ -315,7 +330,6 @@ void PortJob::RateSwitched(int bitsPerSecond) {
 
 void PortJob::UploadStarted(qint64 length) {
   uploadAccepted_ = true;
-  uploadBegun_ = true;
   Report(QStringLiteral("upload-start"), Words(texts::PictureLengthPrefix()) + QString::number(length),
          {{QStringLiteral("length"), length}});
 }
@@ -339,8 +353,7 @@ void PortJob::UploadProgress(qint64 sent, qint64 total) {
 void PortJob::UploadDataEnded(bool complete) {
   if (phase_ != Phase::Streaming) return;
   if (!complete) {
-    Finish(kPortFailed, restartedMidJob_ ? QStringLiteral("the module restarted during the upload")
-                                         : QStringLiteral("the picture was cut off: the port went away"));
+    Finish(kPortFailed, QStringLiteral("the picture was cut off"));
     return;
   }
   Report(QStringLiteral("upload-end"), QStringLiteral("picture sent"));

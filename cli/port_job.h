@@ -81,7 +81,7 @@ class PortJob : public QObject, private DialogueEvents {
   void OnDeviceLost();
   void Await(Phase phase, int ms, const char* what);
   void Report(const QString& name, const QString& text, const QJsonObject& fields = {});
-  void Finish(int exitCode, const QString& reason);
+  void Finish(int exitCode, const QString& givenReason);
   void Stop();
 
   const int index_;
@@ -100,12 +100,9 @@ class PortJob : public QObject, private DialogueEvents {
   QTimer replyTimer_;
   const char* awaited_ = "";
   Phase phase_ = Phase::Idle;
-  // The upload-start command has gone out: a restarted module has lost the
-  // upload, so the job can no longer simply begin again.
-  bool uploadBegun_ = false;
   bool uploadAccepted_ = false;  // UploadStarted came for our BeginPictureUpload
   bool mmsOrdered_ = false;
-  bool restartedMidJob_ = false;  // a banner came once the upload had begun
+  bool restartedMidJob_ = false;  // a banner came when the job could not begin again
   int restarts_ = 0;              // banners that began the job again
   static constexpr int kMaxRestarts = 3;
   QByteArray atReply_;

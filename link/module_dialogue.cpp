@@ -10,21 +10,35 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace zel {
 
 ModuleDialogue::ModuleDialogue(Panel& panel, ModulePort& port) : panel_(panel), port_(port) {}
 
 bool ModuleDialogue::SendToModule(const QByteArray& data, bool echo) {
-  if (lineHeld_) return false;
-  return SendStreamBytes(data, echo);
+  if (lineHeld_) {
+    // Not written now: it goes out, echo and all, when the stream ends.
+    heldCommands_.push_back({data, echo});
+    return false;
+  }
+  return WriteCommand(data, echo, false);
 }
 
-bool ModuleDialogue::SendStreamBytes(const QByteArray& data, bool echo) {
+bool ModuleDialogue::WriteCommand(const QByteArray& data, bool echo, bool keepInput) {
   ClearReceiveBuffer();
   if (echo) AppendToMonitor(JoinText({texts::PcLabel(), BytesToText(data)}));
   if (closing_) return false;
-  return port_.Send(data);
+  return keepInput ? port_.SendKeepingInput(data) : port_.Send(data);
+}
+
+bool ModuleDialogue::SendPictureData(const QByteArray& data) {
+  if (closing_) return false;
+  return port_.SendKeepingInput(data);
+}
+
+bool ModuleDialogue::SendStreamEndCommand(const QByteArray& command) {
+  return WriteCommand(command, true, false);
 }
 
 void ModuleDialogue::LogReply(const QByteArray& label) {
@@ -38,6 +52,7 @@ void ModuleDialogue::ClearReceiveBuffer() { state_.receiveBuffer.Clear(); }
 // wait cannot reach them.
 
 void ModuleDialogue::SetStatus(const QByteArray& text) {
+  restartNoticeStands_ = false;
   if (closing_) return;
   panel_.SetStatusCaption(text);
 }
@@ -55,11 +70,30 @@ void ModuleDialogue::ShowActionButtonsDisabled(bool disabled) {
   }
 }
 
-void ModuleDialogue::HoldLineForStream(bool held) {
-  if (lineHeld_ == held) return;
-  lineHeld_ = held;
+void ModuleDialogue::HoldLineForStream() {
+  lineHeld_ = true;
+  streamCut_ = false;
   // A closing window may already have lost its controls.
-  if (!closing_) ShowActionButtonsDisabled(actionButtonsDisabled_ || held);
+  if (!closing_) ShowActionButtonsDisabled(true);
+}
+
+void ModuleDialogue::ReleaseLineAfterStream() {
+  if (!lineHeld_) return;
+  lineHeld_ = false;
+  streamCut_ = false;
+  std::vector<HeldCommand> held = std::exchange(heldCommands_, {});
+  if (closing_) return;  // the module hears nothing more from a closing window
+  ShowActionButtonsDisabled(actionButtonsDisabled_);
+  // Back to back, with no wait between: the answers of the end command and of
+  // each command before are on their way and must not be discarded.
+  for (const HeldCommand& command : held) WriteCommand(command.data, command.echo, true);
+}
+
+void ModuleDialogue::CutStreamForRestart() {
+  streamCut_ = true;
+  state_.pictureUploaded = false;
+  SetStatus(texts::StatusUploadCutByRestart());
+  restartNoticeStands_ = true;
 }
 
 void ModuleDialogue::AppendToMonitor(const QByteArray& text) {

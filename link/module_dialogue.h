@@ -75,16 +75,28 @@ class ModuleDialogue {
 
   // --- the picture stream's hold on the line ---
   // While a picture streams, its chunks and its end command are the only
-  // bytes that may reach the module: any command written between two chunks
-  // (a click, the banner's echo-off, a connection-test step) would land in
-  // the middle of the picture data. While the line is held SendToModule
-  // refuses outright (no echo, no write, the buffer untouched, false) and the
-  // action buttons stay disabled; SetActionButtonsDisabled still records what
-  // they should show, and that is shown again when the hold ends.
-  void HoldLineForStream(bool held);
+  // bytes that may reach the module: a command written between two chunks (a
+  // connection-test step whose answer came meanwhile, say) would land in the
+  // middle of the picture data. While the line is held SendToModule queues
+  // each command instead, and the end of the stream sends them, with their
+  // echo, in the order they fell due, right after the end command. The action
+  // buttons stay disabled meanwhile; SetActionButtonsDisabled still records
+  // what they should show, and that is shown again when the hold ends.
+  void HoldLineForStream();
+  // The stream is over, however it ended: the queued commands go out now,
+  // one after another, each keeping the answers of those before it.
+  void ReleaseLineAfterStream();
   bool LineHeldForStream() const { return lineHeld_; }
-  // The stream's own writes: SendToModule, allowed while the line is held.
-  bool SendStreamBytes(const QByteArray& data, bool echo);
+  // The module's start-up banner came while the line was held: the module
+  // restarted, left upload mode and lost the picture. The stream must stop
+  // at once, without another byte and without its end command.
+  bool StreamCutByRestart() const { return streamCut_; }
+  // The stream's writes, allowed while the line is held: picture data (no
+  // echo; the buffer and what the module sent meanwhile are kept, so a reply
+  // that straddles a chunk, the banner above all, arrives whole) ...
+  bool SendPictureData(const QByteArray& data);
+  // ... and the end command, which goes out like any command.
+  bool SendStreamEndCommand(const QByteArray& command);
 
   // Row 3, case A runs the picture stream, which lives with the picture
   // upload; it is attached here when the window is put together.
@@ -92,6 +104,11 @@ class ModuleDialogue {
 
  private:
   void ShowActionButtonsDisabled(bool disabled);
+  // What SendToModule does with a free line.
+  bool WriteCommand(const QByteArray& data, bool echo, bool keepInput);
+  // Row 1 during a stream: the stream is marked cut, the module's picture
+  // counts as lost and the status line says why the upload stopped.
+  void CutStreamForRestart();
   // Carries out a matching row of the reply table; false when the window
   // began closing during a wait, so the dispatcher must stop.
   bool PerformReplyRow(const ReplyRow& row);
@@ -105,6 +122,15 @@ class ModuleDialogue {
   bool released_ = false;
   std::vector<QEventLoop*> waits_;  // the Delay loops under way, innermost last
   bool lineHeld_ = false;
+  bool streamCut_ = false;
+  struct HeldCommand {
+    QByteArray data;
+    bool echo;
+  };
+  std::vector<HeldCommand> heldCommands_;  // fell due while the line was held, in order
+  // The status line tells of an upload cut short by a restart; the echo-off
+  // confirmation that answers the restart leaves it standing.
+  bool restartNoticeStands_ = false;
   bool actionButtonsDisabled_ = true;  // as the window starts
 };
 

@@ -9,9 +9,16 @@ class ModulePort {
  public:
   virtual ~ModulePort() = default;
   // Writes all of `data` and returns when it is on the line; false when the
-  // port is closed (nothing written) or the write failed. Blocks the event
-  // thread without dispatching events.
+  // port is closed (nothing written) or the write failed. Whatever the module
+  // sent and the port has not yet read is discarded first, so the answer to
+  // this write is read from its own first byte. Blocks the event thread
+  // without dispatching events.
   virtual bool Send(const QByteArray& data) = 0;
+  // Send, but what the module sent meanwhile is kept and delivered: for
+  // writes that expect no answer of their own (picture data), or whose
+  // neighbours' answers may already be on their way (commands that follow
+  // one another without a wait).
+  virtual bool SendKeepingInput(const QByteArray& data) = 0;
   // Stops delivery at once and discards bytes not yet delivered; safe from
   // inside the data-arrival handler.
   virtual void Close() = 0;

@@ -27,8 +27,8 @@ class Panel {
   virtual QByteArray BaudButtonCaption() const = 0;  // 按钮_临时波特率
   virtual void SetBaudButtonCaption(const QByteArray& caption) = 0;
 
-  // Index of the selected entry of the port box, -1 for none.
-  virtual int SelectedPortIndex() const = 0;
+  // Text of the port box: an entry's name, or what the operator typed.
+  virtual QString PortText() const = 0;
   // Text of the rate box, recipients box and title box, as typed.
   virtual QString RateText() const = 0;
   virtual QString RecipientsText() const = 0;

@@ -33,14 +33,26 @@ void ModuleDialogue::OnModuleByte(uint8_t received) {
 bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
   if (events_) events_->ReplyMatched(row.reply, state_.receiveBuffer.Bytes());
   switch (row.action) {
-    case ReplyAction::Banner:
+    case ReplyAction::Banner: {
       LogReply(row.label());
       ClearReceiveBuffer();
+      // A banner while a picture streams: the module restarted and dropped
+      // out of upload mode. The stream, waiting beneath this call, stops.
+      const bool cut = lineHeld_;
+      if (cut) CutStreamForRestart();
       // Bytes arriving meanwhile are handled by their own calls; the send
       // below drops whatever they leave in the buffer.
       if (!Delay(kEchoOffDelayMs)) return false;
-      SendToModule(TextToBytes(wire::kEchoOff), true);
+      const QByteArray echoOff = TextToBytes(wire::kEchoOff);
+      // The restarted module is out of upload mode: its echo-off cannot land
+      // in picture data, and it goes first, before the commands held back.
+      if (cut) {
+        WriteCommand(echoOff, true, false);
+      } else {
+        SendToModule(echoOff, true);
+      }
       return true;
+    }
 
     case ReplyAction::BareOk:
       LogReply(row.label());
@@ -58,7 +70,11 @@ bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
       if (row.sets) state_.*row.sets = true;
       if (row.enablesActionButtons) SetActionButtonsDisabled(false);
       LogReply(row.label());
-      if (row.status) SetStatus(row.status());
+      if (row.yieldsToRestartNotice && restartNoticeStands_) {
+        restartNoticeStands_ = false;
+      } else if (row.status) {
+        SetStatus(row.status());
+      }
       ClearReceiveBuffer();
       return true;
 

@@ -16,12 +16,14 @@ constexpr std::array<ReplyRow, 13> kReplyTable = {{
     // 1: the start-up banner, with whatever came before it.
     {.reply = ModuleReply::Banner,
      .test = Contains, .text = wire::kBanner, .action = Banner, .label = texts::GprsLabel},
-    // 2: the echo-off command, echoed, then its OK.
+    // 2: the echo-off command, echoed, then its OK. After a restart that cut
+    // an upload short the status line keeps saying so.
     {.reply = ModuleReply::EchoOffConfirmed,
      .test = Contains,
      .text = wire::kEchoOffConfirmed,
      .label = texts::GprsLabelBreak,
-     .status = texts::StatusEchoOff},
+     .status = texts::StatusEchoOff,
+     .yieldsToRestartNotice = true},
     // 3: an OK that arrived alone since the last send or match.
     {.reply = ModuleReply::Ok,
      .test = Equals, .text = wire::kOk, .action = BareOk, .label = texts::GprsLabel},

@@ -26,7 +26,8 @@ enum class ReplyAction : uint8_t {
   // stream (upload start pending) and the rate-switch completion.
   BareOk,
   // Set `sets`, enable the action buttons when asked, log with `label`,
-  // show `status` when there is one, clear.
+  // show `status` when there is one (unless `yieldsToRestartNotice` and the
+  // status line tells of an upload cut short by a restart), clear.
   Report,
   // The connection-test steps; each logs, judges and clears on its own.
   SimStep,
@@ -48,6 +49,8 @@ struct ReplyRow {
   SystemText status = nullptr;
   LinkFlag sets = nullptr;
   bool enablesActionButtons = false;
+  // A routine confirmation that leaves the restart notice standing once.
+  bool yieldsToRestartNotice = false;
 };
 
 // All thirteen rows, in test order.

@@ -24,6 +24,8 @@ const QByteArray& StatusRate115200Set();  // "设置临时波特率115200成功�
 const QByteArray& StatusConnected();      // "设备已连接."
 const QByteArray& StatusDisconnected();   // "设备已断开."
 const QByteArray& StatusPictureChosen();  // "设备已连接"
+// "通信状态显示：模块重启，上传中断！": the banner came in the middle of a picture.
+const QByteArray& StatusUploadCutByRestart();
 const QByteArray& UploadedPrefix();       // "上传"
 const QByteArray& UploadedSuffix();       // "字节"
 
@@ -48,6 +50,7 @@ const QByteArray& CaptionClose();    // "关闭"
 const QByteArray& OpenFailed();      // "串口打开失败"
 const QByteArray& OpenFailedTitle(); // "信息："
 const QByteArray& PictureFilter();   // "JPEG图片(*.jpg)|*.jpg"
+const QByteArray& OutOfMemory();     // "内存不足，程序无法继续运行，即将退出。"
 
 // Captions of the window's controls
 const QByteArray& CaptionClear();       // "清空"

@@ -29,7 +29,7 @@ void PictureUpload::StreamPicture() {
   // Only one stream at a time: a nested one would interleave two pictures.
   if (streaming_) return;
   streaming_ = true;
-  dialogue_.HoldLineForStream(true);
+  dialogue_.HoldLineForStream();
 
   const LinkState& state = dialogue_.State();
   DataOutcome outcome = DataOutcome::Done;
@@ -55,9 +55,10 @@ PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
   // An emptied file has nothing left to read: show the bar full.
   panel.SetProgressPosition(length > 0 ? static_cast<int>(position * 1000 / length) : 1000);
   if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
+  if (dialogue_.StreamCutByRestart()) return DataOutcome::ModuleRestarted;
   if (!dialogue_.Port().IsOpen()) return DataOutcome::PortClosed;
 
-  if (!state.chunkBuffer.isEmpty()) dialogue_.SendStreamBytes(state.chunkBuffer, false);
+  if (!state.chunkBuffer.isEmpty()) dialogue_.SendPictureData(state.chunkBuffer);
   if (DialogueEvents* events = dialogue_.Events()) {
     events->UploadProgress(state.chunkBuffer.size(), state.pictureLength);
   }
@@ -86,12 +87,13 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
     dialogue_.SetStatus(
         JoinText({texts::UploadedPrefix(), NumberText(counted), texts::UploadedSuffix()}));
     // A file that shrank since it was chosen gives short reads; an empty one writes nothing.
-    if (!state.chunkBuffer.isEmpty()) dialogue_.SendStreamBytes(state.chunkBuffer, false);
+    if (!state.chunkBuffer.isEmpty()) dialogue_.SendPictureData(state.chunkBuffer);
     if (DialogueEvents* events = dialogue_.Events()) {
       events->UploadProgress(static_cast<qint64>(counted), state.pictureLength);
     }
 
     if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
+    if (dialogue_.StreamCutByRestart()) return DataOutcome::ModuleRestarted;
     state.chunkBuffer = SpentChunk();
     panel.SetProgressPosition(panel.ProgressPosition() + 1);
   }
@@ -103,15 +105,28 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
   if (state.pictureFile) state.pictureFile->close();
 
   // A closing window may have lost its controls and must not hear from the
-  // module again: nothing more is written or shown.
+  // module again: nothing more is written or shown. A restarted module is
+  // out of upload mode: an end command would reach it as a stray command.
   bool endSent = false;
-  if (outcome != DataOutcome::WindowClosing && dialogue_.Delay(kEndCommandDelayMs)) {
-    endSent = dialogue_.SendStreamBytes(
-        TextToBytes(JoinText({state.uploadEndCommand, wire::kLineEnd})), true);
-    dialogue_.GetPanel().SetProgressPosition(0);
+  switch (outcome) {
+    case DataOutcome::WindowClosing:
+      break;
+    case DataOutcome::ModuleRestarted:
+      dialogue_.GetPanel().SetProgressPosition(0);
+      break;
+    case DataOutcome::Done:
+    case DataOutcome::PortClosed:
+      // The banner may come during the pause before the end command, too.
+      if (!dialogue_.Delay(kEndCommandDelayMs)) break;
+      if (!dialogue_.StreamCutByRestart()) {
+        endSent = dialogue_.SendStreamEndCommand(
+            TextToBytes(JoinText({state.uploadEndCommand, wire::kLineEnd})));
+      }
+      dialogue_.GetPanel().SetProgressPosition(0);
+      break;
   }
   streaming_ = false;
-  dialogue_.HoldLineForStream(false);
+  dialogue_.ReleaseLineAfterStream();
   if (DialogueEvents* events = dialogue_.Events()) {
     events->UploadDataEnded(outcome == DataOutcome::Done && endSent);
   }

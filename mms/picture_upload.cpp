@@ -61,6 +61,7 @@ void PictureUpload::BeginPictureUpload() {
   state.pictureFile = OpenPicture(*path);
   DialogueEvents* events = dialogue_.Events();
   if (!state.pictureFile) {
+    DropPendingUploadStart();
     if (events) events->UploadRefused();
     return;
   }
@@ -77,6 +78,7 @@ void PictureUpload::BeginPictureUpload() {
   if (state.pictureLength > kMaxPictureLength) {
     dialogue_.AppendToMonitor(texts::PictureTooLarge());
     state.pictureFile->close();
+    DropPendingUploadStart();
     if (events) events->UploadRefused();
     return;
   }
@@ -85,5 +87,7 @@ void PictureUpload::BeginPictureUpload() {
   state.uploadStartPending = true;
   if (events) events->UploadStarted(size);
 }
+
+void PictureUpload::DropPendingUploadStart() { dialogue_.State().uploadStartPending = false; }
 
 }  // namespace zel

@@ -29,11 +29,15 @@ class PictureUpload {
   enum class DataOutcome {
     Done,           // everything chosen has been handed to the port
     PortClosed,     // the port went away: the rest of the picture is dropped
+    ModuleRestarted,  // the module left upload mode: no more writes, no end command
     WindowClosing,  // stop at once: no more writes, no more controls
   };
   DataOutcome StreamSmallPicture();
   DataOutcome StreamChunks();
   void FinishStream(DataOutcome outcome);
+  // An upload start that the module has not answered yet is dropped: a late
+  // OK must not stream a picture that was refused.
+  void DropPendingUploadStart();
 
   ModuleDialogue& dialogue_;
   PictureChooser& chooser_;

@@ -80,6 +80,23 @@ QString TooltipOf(int n, const QString& device) {
 
 }  // namespace
 
+int PortNumberFromText(const QString& text) {
+  const QString name = text.trimmed();
+  constexpr int kPrefixLength = 3;  // "COM"
+  if (name.size() <= kPrefixLength ||
+      !name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
+    return 1;
+  }
+  const QStringView digits = QStringView(name).mid(kPrefixLength);
+  // Digits only: no sign, no blanks, no other script's digits.
+  for (QChar c : digits) {
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 1;
+  }
+  bool ok = false;
+  const int n = digits.toInt(&ok);
+  return ok && n >= 1 ? n : 1;
+}
+
 QString PortDevice(int n) { return DeviceOf(n, ListedSerialDevices); }
 
 QString PortTooltip(int n) { return TooltipOf(n, PortDevice(n)); }

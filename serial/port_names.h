@@ -16,6 +16,10 @@ QStringList ListedSerialDevices();
 // group in natural order (ttyUSB2 before ttyUSB10).
 QStringList InComOrder(QStringList devices);
 
+// The port that the port box's text names: n for "COMn" in any case, with
+// n of 1 or more and blanks around it ignored; 1 for any other text (no entry).
+int PortNumberFromText(const QString& text);
+
 // The device of COMn, empty when there is none.
 QString PortDevice(int n);
 

@@ -5,6 +5,7 @@
 #include "link/text_ops.h"
 #include "link/texts.h"
 #include "link/wire.h"
+#include "serial/port_names.h"
 #include "serial/serial_port.h"
 
 namespace zel {
@@ -36,7 +37,8 @@ void PortToggle::ToggleSerialPort() {
   }
 
   PortSettings& settings = port_.Settings();
-  settings.SetPortNumber(panel.SelectedPortIndex() + 1);
+  // The entries are COM1 to COM15; a typed "COMn" names port n as well.
+  settings.SetPortNumber(PortNumberFromText(panel.PortText()));
   // The rate box may hold typed text, full-width digits included.
   settings.SetBaudRate(TextToInt(gbk::Encode(panel.RateText())));
   settings.parity = 0;

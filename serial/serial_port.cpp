@@ -65,13 +65,17 @@ void SerialPort::Close() {
 
 bool SerialPort::IsOpen() const { return device_->IsOpen(); }
 
-bool SerialPort::Send(const QByteArray& data) {
+bool SerialPort::Send(const QByteArray& data) { return Write(data, true); }
+
+bool SerialPort::SendKeepingInput(const QByteArray& data) { return Write(data, false); }
+
+bool SerialPort::Write(const QByteArray& data, bool discardInput) {
   if (!IsOpen()) return false;
   if (data.isEmpty()) return true;
   const int timeout = WriteTimeoutMs(data.size());
   QElapsedTimer clock;
   clock.start();
-  device_->Clear(SerialDevice::Both);
+  device_->Clear(discardInput ? SerialDevice::Both : SerialDevice::Output);
   if (!device_->Write(data) || !device_->WaitWritten(timeout)) return false;
   // Handed to the kernel is not yet on the wire: without the drain the next
   // Send's discard of untransmitted output would cut this write short.

@@ -34,6 +34,7 @@ class SerialPort : public QObject, public ModulePort {
   QString LastOpenError() const { return lastOpenError_; }
 
   bool Send(const QByteArray& data) override;
+  bool SendKeepingInput(const QByteArray& data) override;
   void Close() override;
   bool IsOpen() const override;
 
@@ -51,6 +52,7 @@ class SerialPort : public QObject, public ModulePort {
   void DeliverQueued();
   void OnDeviceFailed();
   void LoseDevice(quint64 generation);
+  bool Write(const QByteArray& data, bool discardInput);
   int WriteTimeoutMs(qsizetype bytes) const;
 
   PortSettings settings_;

@@ -187,7 +187,7 @@ void MainWindow::SetBaudButtonCaption(const QByteArray& caption) {
   baudButton_->setText(Caption(caption));
 }
 
-int MainWindow::SelectedPortIndex() const { return portBox_->currentIndex(); }
+QString MainWindow::PortText() const { return portBox_->currentText(); }
 
 QString MainWindow::RateText() const { return rateBox_->currentText(); }
 

@@ -40,7 +40,7 @@ class MainWindow : public QWidget, public Panel {
   void SetToggleCaption(const QByteArray& caption) override;
   QByteArray BaudButtonCaption() const override;
   void SetBaudButtonCaption(const QByteArray& caption) override;
-  int SelectedPortIndex() const override;
+  QString PortText() const override;
   QString RateText() const override;
   QString RecipientsText() const override;
   QString TitleText() const override;

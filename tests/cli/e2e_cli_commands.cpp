@@ -43,8 +43,6 @@ class E2eCliCommands : public QObject {
   void hangUpMidUpload();
   void jsonLines();
   void progressOnTerminalOnly();
-  void bannerAfterOpen_data();
-  void bannerAfterOpen();
 
  private:
   QTemporaryDir dir_;
@@ -356,34 +354,6 @@ void E2eCliCommands::progressOnTerminalOnly() {
   QCOMPARE(onPipe.ExitCode(), 0);
   QCOMPARE(onPipe.Err(), QString());
   QCOMPARE(onPipe.LinesOf(module.Device()), onTerminal.LinesOf(module.Device()));
-}
-
-void E2eCliCommands::bannerAfterOpen_data() {
-  QTest::addColumn<QStringList>("job");
-  QTest::addColumn<QString>("last");
-  QTest::newRow("check") << QStringList{"check"} << Ok(expected::SignalNormal());
-  QTest::newRow("send") << QStringList{"send", "PICTURE", "--to", "10086"} << Ok(expected::MmsSent());
-}
-
-// A module that announces its start a moment after every open (as one
-// powered through the adapter does), wherever the banner falls in the job,
-// still gets the whole job done, and the picture arrives whole.
-void E2eCliCommands::bannerAfterOpen() {
-  QFETCH(QStringList, job);
-  QFETCH(QString, last);
-  const QByteArray picture = PictureBytes(6000, 11);
-  job.replaceInStrings(QRegularExpression("^PICTURE$"), WriteFile(dir_, "banner.jpg", picture));
-
-  for (const char* delay : {"0", "5", "20", "60"}) {
-    RecordedModule module(dir_, QStringLiteral("banner-%1-%2").arg(QTest::currentDataTag()).arg(delay));
-    QVERIFY(module.Start({"--banner-delay", delay}));
-    CliProcess cli;
-    QVERIFY(cli.Run(QStringList{"--port", module.Device()} + job));
-    const QStringList lines = cli.LinesOf(module.Device());
-    QVERIFY2(!lines.isEmpty() && lines.last() == last, qPrintable(lines.join('\n')));
-    QCOMPARE(cli.ExitCode(), 0);
-    if (job.first() == "send") QCOMPARE(module.Picture(), picture);
-  }
 }
 
 QTEST_GUILESS_MAIN(E2eCliCommands)

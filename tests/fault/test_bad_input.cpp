@@ -105,7 +105,8 @@ void BadInputTest::noPortSelectedOpensComOne() {
   ToolRig rig;
   QVERIFY(rig.Start({QStringLiteral("--no-banner")}));
   rig.Window().PortBox()->setCurrentIndex(-1);
-  QCOMPARE(rig.Window().SelectedPortIndex(), -1);
+  QCOMPARE(rig.Window().PortBox()->currentIndex(), -1);
+  QCOMPARE(rig.Window().PortText(), QString());
   rig.ClickToggle();
   QCOMPARE(rig.app->Port().Settings().portNumber, 1);
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));

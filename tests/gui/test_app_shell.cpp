@@ -25,6 +25,7 @@ class AppShellTest : public QObject {
  private slots:
   void init();
   void startsPortClosedAndWritesNothing();
+  void focusStartsOnThePortBox();
   void togglesThroughARealPseudoTerminal();
   void failedOpenShowsTheBoxAndStaysClosed();
   void closingWithThePortOpenReleasesItAndEndsTheLoop_data();
@@ -73,6 +74,20 @@ void AppShellTest::startsPortClosedAndWritesNothing() {
   QCOMPARE(app.Port().parent(), zel::test::Control(&window, "分组框1"));
   QVERIFY(!app.Port().IsOpen());
   QCOMPARE(pty_->ReadFor(200, 1), QByteArray());
+}
+
+// The first control of the focus order holds the focus when the window opens
+// (for an editable combo box, its edit field, whose parent it is).
+void AppShellTest::focusStartsOnThePortBox() {
+  zel::App app;
+  app.Show();
+  QVERIFY(QTest::qWaitForWindowActive(&app.Window()));
+  QWidget* focused = QApplication::focusWidget();
+  QVERIFY(focused);
+  QWidget* portBox = zel::test::Control(&app.Window(), "组合框_端口设置");
+  QVERIFY2(focused == portBox || focused->parentWidget() == portBox,
+           qPrintable(focused->objectName() + QLatin1Char('/') +
+                      (focused->parentWidget() ? focused->parentWidget()->objectName() : QString())));
 }
 
 void AppShellTest::togglesThroughARealPseudoTerminal() {

@@ -31,6 +31,18 @@ QByteArray SamplePicture(qsizetype size) {
   return picture;
 }
 
+// Picture bytes without an "A" or "a": to a module out of upload mode they
+// are line noise that cannot begin a command.
+QByteArray NoisePicture(qsizetype size) {
+  QByteArray picture(size, Qt::Uninitialized);
+  for (qsizetype i = 0; i < size; ++i) {
+    char c = char(i * 13 + i / 256);
+    if (c == 'A' || c == 'a') ++c;
+    picture[i] = c;
+  }
+  return picture;
+}
+
 }  // namespace
 
 class ModsimE2eTest : public QObject {
@@ -244,6 +256,68 @@ class ModsimE2eTest : public QObject {
       QCOMPARE(host.Drain(), kBanner);
       QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
     }
+  }
+
+  // A command begins at its AT prefix: noise before it on the line is
+  // neither echoed nor part of the command, and a line without one is none.
+  void commandBeginsAtItsPrefix() {
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner"}));  // echo on
+    QVERIFY(host.Write("zz\x7f\x01" "AT+CSQ\r\n"));
+    QVERIFY(!sim.NextEvent("cmd AT+CSQ").isEmpty());
+    QCOMPARE(host.Drain(), "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n" + kOk);
+    QCOMPARE(Ask(sim, host, "HELLO"), QByteArray());
+  }
+
+  // Once, after 1000 bytes of a picture, the module restarts: its banner,
+  // echo on again, out of upload mode (the rest of the picture is noise to
+  // it), and the picture it held is gone.
+  void restartAfterPictureBytes() {
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner", "--restart-after", "1000"}));
+    QVERIFY(EchoOff(sim, host));
+    QVERIFY(Upload(sim, host, NoisePicture(500)));  // held by the module
+    QCOMPARE(Ask(sim, host, "AT^MMSUPSTART"), kOk);
+    QVERIFY(host.Write(NoisePicture(3000)));
+    QVERIFY(!sim.NextEvent("restart").isEmpty());
+    QVERIFY(!sim.NextEvent("banner").isEmpty());
+    QCOMPARE(host.ReadUntil(kBanner), kBanner);
+    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
+    QCOMPARE(Ask(sim, host, "AT^MMSSEND=13800000000"), QByteArray("\r\nERROR\r\n"));
+    QVERIFY(Upload(sim, host, NoisePicture(3000)));
+  }
+
+  void restartOnDemand() {
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner"}));
+    QVERIFY(EchoOff(sim, host));
+    sim.Command("restart");
+    QVERIFY(!sim.NextEvent("restart").isEmpty());
+    QVERIFY(!sim.NextEvent("banner").isEmpty());
+    QCOMPARE(host.ReadUntil(kBanner), kBanner);
+    QCOMPARE(Ask(sim, host, "AT+CSQ"), "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n" + kOk);
+  }
+
+  // Once, after 100 bytes of a picture, the module says what it was given;
+  // the picture goes on.
+  void sayAfterPictureBytes() {
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner", "--say-after", "100:\\r\\nRING\\r\\n"}));
+    QVERIFY(EchoOff(sim, host));
+    QCOMPARE(Ask(sim, host, "AT^MMSUPSTART"), kOk);
+    const QByteArray picture = NoisePicture(300);
+    QVERIFY(host.Write(picture));
+    QCOMPARE(sim.NextEvent("say"), QByteArray("say 8"));
+    QCOMPARE(host.ReadUntil("\r\nRING\r\n"), QByteArray("\r\nRING\r\n"));
+    QVERIFY(host.Write("AT^MMSUPEND\r\n"));
+    QCOMPARE(sim.NextEvent("picture"), QByteArray("picture 300"));
+    QCOMPARE(host.ReadUntil("\r\nPICTURE UPLOAD OK\r\n"), QByteArray("\r\nPICTURE UPLOAD OK\r\n"));
+    QVERIFY(Upload(sim, host, picture));
+    QVERIFY(sim.NextEvent("say", 200).isEmpty());
   }
 
   void pacedReadingTakesLineTime() {

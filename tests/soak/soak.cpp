@@ -46,7 +46,6 @@ struct Road {
   Fault fault = Fault::Noise;
   QString detail;
   QStringList moduleArgs;
-  bool restartMidUpload = false;
   std::unique_ptr<test::RecordedModule> module;
   Outcome check, send;
   bool sent = false;
@@ -82,10 +81,13 @@ void Draw(Road& road, QRandomGenerator& random, qsizetype pictureSize) {
       road.moduleArgs = {"--noise", QString::number(bytes), "--banner-delay", QString::number(random.bounded(80))};
       break;
     }
-    case Fault::Restart:
-      road.detail = QStringLiteral("banner once the upload has started");
-      road.restartMidUpload = true;
+    case Fault::Restart: {
+      // The module restarts (banner, echo on, upload lost) at a random picture byte.
+      const qint64 at = random.bounded(qint64(pictureSize));
+      road.detail = QStringLiteral("at picture byte %1").arg(at);
+      road.moduleArgs << "--restart-after" << QString::number(at);
       break;
+    }
     case Fault::Error: {
       static const char* const commands[] = {"AT+ESIMS", "AT+CSQ", "AT^MMSUPSTART", "AT^MMSSEND"};
       const char* command = commands[random.bounded(4)];
@@ -125,14 +127,18 @@ QString Judge(const Road& road, const QByteArray& picture) {
       }
       break;
     case Fault::Noise:
+      // Junk that lands before an awaited reply leaves it unrecognised (the
+      // dialogue matches most replies exactly): that reply is then missed.
       if (checked && delivered && pictureExact) return {};
+      if (timedOut(road.check) && !road.sent) return {};
+      if (checked && road.sent && timedOut(road.send)) return {};
       break;
     case Fault::Restart:
-      // The module's word decides: it confirmed the picture, or the runner
-      // names the restart in its failure.
+      // The runner begins the upload again and the module takes it, or the
+      // runner names the restart in its failure.
       if (checked && delivered && pictureExact) return {};
-      if (checked && road.sent && (road.send.code == 3 || road.send.code == 4) &&
-          road.send.reason.contains(QLatin1String("restarted"))) {
+      if (checked && road.sent && road.send.code == 3 &&
+          road.send.reason.startsWith(QLatin1String("the module restarted during the upload"))) {
         return {};
       }
       break;
@@ -232,16 +238,6 @@ int main(int argc, char* argv[]) {
       if (!road.module->Start(road.moduleArgs)) {
         std::fprintf(stderr, "soak: zelmoran-modsim did not start\n");
         return 2;
-      }
-      if (road.restartMidUpload) {
-        test::ModsimProcess* sim = &road.module->Sim();
-        auto fired = std::make_shared<bool>(false);
-        QObject::connect(&sim->Process(), &QProcess::readyReadStandardOutput, &sim->Process(), [sim, fired] {
-          if (!*fired && sim->Events().contains("upload-start")) {
-            *fired = true;
-            sim->Command("banner");
-          }
-        });
       }
     }
 

@@ -26,7 +26,7 @@ class FakePanel : public Panel {
   bool rateBoxEnabled = true;
   QByteArray toggleCaption;
   QByteArray baudCaption = "115200bps";
-  int portIndex = 0;
+  QString portText = "COM1";
   QString rateText = "9600";
   QString recipients;
   QString title;
@@ -59,7 +59,7 @@ class FakePanel : public Panel {
   void SetToggleCaption(const QByteArray& c) override { toggleCaption = c; }
   QByteArray BaudButtonCaption() const override { return baudCaption; }
   void SetBaudButtonCaption(const QByteArray& c) override { baudCaption = c; }
-  int SelectedPortIndex() const override { return portIndex; }
+  QString PortText() const override { return portText; }
   QString RateText() const override { return rateText; }
   QString RecipientsText() const override { return recipients; }
   QString TitleText() const override { return title; }

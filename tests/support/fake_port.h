@@ -1,5 +1,6 @@
 #pragma once
-// A serial port stand-in for unit tests: records every write as one entry.
+// A serial port stand-in for unit tests: records every write as one entry;
+// the writes that kept the module's unread input are also listed apart.
 
 #include "link/module_port.h"
 
@@ -15,6 +16,7 @@ class FakePort : public ModulePort {
   bool failWrites = false;
   int closeCalls = 0;
   QList<QByteArray> writes;
+  QList<QByteArray> keepingInput;  // the writes made with SendKeepingInput
   // Runs inside Send, after the write is recorded: lets a test answer at once.
   std::function<void(const QByteArray&)> onWrite;
 
@@ -24,18 +26,23 @@ class FakePort : public ModulePort {
     return all;
   }
 
-  bool Send(const QByteArray& data) override {
-    if (!open) return false;
-    if (data.isEmpty()) return true;
-    writes.append(data);
-    if (onWrite) onWrite(data);
-    return !failWrites;
-  }
+  bool Send(const QByteArray& data) override { return Write(data, false); }
+  bool SendKeepingInput(const QByteArray& data) override { return Write(data, true); }
   void Close() override {
     ++closeCalls;
     open = false;
   }
   bool IsOpen() const override { return open; }
+
+ private:
+  bool Write(const QByteArray& data, bool keepInput) {
+    if (!open) return false;
+    if (data.isEmpty()) return true;
+    writes.append(data);
+    if (keepInput) keepingInput.append(data);
+    if (onWrite) onWrite(data);
+    return !failWrites;
+  }
 };
 
 }  // namespace zel::test

@@ -61,6 +61,8 @@ ControlCommand ParseControlCommand(QByteArrayView line) {
     }
   } else if (word == "hangup" && rest.isEmpty()) {
     command.kind = ControlCommand::Kind::HangUp;
+  } else if (word == "restart" && rest.isEmpty()) {
+    command.kind = ControlCommand::Kind::Restart;
   } else if (word == "quit" && rest.isEmpty()) {
     command.kind = ControlCommand::Kind::Quit;
   }

@@ -9,7 +9,7 @@
 namespace zel::modsim {
 
 struct ControlCommand {
-  enum class Kind { Banner, Say, Noise, HangUp, Quit, Invalid };
+  enum class Kind { Banner, Say, Noise, HangUp, Restart, Quit, Invalid };
   Kind kind = Kind::Invalid;
   QByteArray text;  // Say: the bytes to send, escapes resolved
   int count = 0;    // Noise: how many bytes

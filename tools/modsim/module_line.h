@@ -14,6 +14,8 @@ class ModuleLine {
   virtual void SetModuleRate(int bitsPerSecond) = 0;
   // The module drops the line, as if its cable were pulled.
   virtual void HangUp() = 0;
+  // The module has just restarted: it announces itself with its banner.
+  virtual void Restarted() = 0;
   // One line for whoever watches the simulator (tests wait for these).
   virtual void Event(QByteArrayView line) = 0;
 };

@@ -35,6 +35,7 @@ void ModuleSession::Start() {
   mode_ = Mode::Command;
   echo_ = true;
   command_.clear();
+  commandStarted_ = false;
   commandTooLong_ = false;
   afterCr_ = false;
   picture_.clear();
@@ -47,6 +48,13 @@ void ModuleSession::Start() {
 void ModuleSession::Stop() {
   Start();
   stopped_ = true;
+}
+
+void ModuleSession::Restart() {
+  Start();
+  hasPicture_ = false;
+  line_.Event("restart");
+  line_.Restarted();
 }
 
 void ModuleSession::Receive(QByteArrayView bytes, qint64 nowUs) {
@@ -73,14 +81,30 @@ void ModuleSession::ReceiveCommandByte(char c, qint64 nowUs) {
   }
   afterCr_ = c == '\r';
   if (c != '\r') {
-    if (command_.size() < kMaxCommand) command_ += c;
-    else commandTooLong_ = true;
+    // A command begins at its AT prefix. What came before it on the line
+    // (line noise, the rest of a picture the module restarted in) is no
+    // part of it, and a line that never gets one is not a command.
+    if (!commandStarted_ && !command_.isEmpty() &&
+        ((command_.back() == 'A' && c == 'T') || (command_.back() == 'a' && c == 't'))) {
+      command_ = command_.right(1) + c;
+      commandStarted_ = true;
+      commandTooLong_ = false;
+      return;
+    }
+    if (command_.size() < kMaxCommand) {
+      command_ += c;
+    } else if (commandStarted_) {
+      commandTooLong_ = true;
+    } else {
+      command_ = command_.right(1) + c;  // noise: only its last byte can begin a prefix
+    }
     return;
   }
   const QByteArray line = std::exchange(command_, {});
   const bool tooLong = std::exchange(commandTooLong_, false);
+  const bool started = std::exchange(commandStarted_, false);
   if (line.isEmpty()) return;
-  if (!options_.silent) {
+  if (!options_.silent && started) {
     if (echo_) line_.Transmit(line + wire::kLineEnd.toByteArray());
     if (tooLong) line_.Transmit(wire::kError);
     else RunCommand(line, nowUs);
@@ -142,6 +166,17 @@ qsizetype ModuleSession::ReceivePicture(QByteArrayView bytes) {
     stopped_ = true;
     line_.HangUp();
     return bytes.size();
+  }
+  if (options_.restartAfter >= 0 && !restartDone_ && received >= options_.restartAfter) {
+    restartDone_ = true;
+    // The rest of what came with this read is lost while the module starts.
+    Restart();
+    return bytes.size();
+  }
+  if (options_.sayAfter >= 0 && !sayDone_ && received >= options_.sayAfter) {
+    sayDone_ = true;
+    line_.Transmit(options_.sayText);
+    line_.Event("say " + QByteArray::number(options_.sayText.size()));
   }
   if (end < 0) {
     pictureBytes_ = received;

@@ -19,6 +19,9 @@ class ModuleSession {
   void Start();
   // The host is gone: anything pending is dropped.
   void Stop();
+  // The module restarts: as at Start, and the picture it held is lost. The
+  // caller announces it (the banner).
+  void Restart();
 
   void Receive(QByteArrayView bytes, qint64 nowUs);
   // When OnTime wants to run next; -1 when nothing is pending.
@@ -43,7 +46,8 @@ class ModuleSession {
 
   Mode mode_ = Mode::Command;
   bool echo_ = true;
-  QByteArray command_;
+  QByteArray command_;          // the line so far: from its AT prefix once seen
+  bool commandStarted_ = false; // the AT prefix has come
   bool commandTooLong_ = false;
   bool afterCr_ = false;
 
@@ -54,6 +58,8 @@ class ModuleSession {
 
   qint64 mmsDueUs_ = -1;
   bool stopped_ = false;        // HangUp was asked for: ignore the rest
+  bool restartDone_ = false;    // --restart-after has fired
+  bool sayDone_ = false;        // --say-after has fired
 };
 
 }  // namespace zel::modsim

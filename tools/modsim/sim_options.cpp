@@ -1,5 +1,7 @@
 #include "tools/modsim/sim_options.h"
 
+#include "tools/modsim/control_commands.h"
+
 #include <functional>
 
 namespace zel::modsim {
@@ -73,6 +75,16 @@ const QList<OptionRule>& Rules() {
        [](SimOptions& o, const QString& v) { return SetInt(&o.noise, v, 0, 1 << 20); }},
       {"--hangup-after", "N", "drop the line after N bytes of a picture",
        [](SimOptions& o, const QString& v) { return ToInt(v, 0, qint64(1) << 40, &o.hangupAfter); }},
+      {"--restart-after", "N",
+       "restart once, after N bytes of a picture: banner, echo on, out of upload mode, picture lost",
+       [](SimOptions& o, const QString& v) { return ToInt(v, 0, qint64(1) << 40, &o.restartAfter); }},
+      {"--say-after", "N:TEXT", "send TEXT (escapes as for say) once, after N bytes of a picture",
+       [](SimOptions& o, const QString& v) {
+         const qsizetype colon = v.indexOf(QLatin1Char(':'));
+         if (colon <= 0 || colon + 1 >= v.size()) return false;
+         o.sayText = Unescape(v.mid(colon + 1).toLocal8Bit());
+         return ToInt(v.left(colon), 0, qint64(1) << 40, &o.sayAfter);
+       }},
       {"--paced", nullptr, "read no faster than the host's line rate (10 bits a byte)",
        [](SimOptions& o, const QString&) { o.paced = true; return true; }},
   };
@@ -130,9 +142,11 @@ QString SimUsage() {
       "sent for it has been written: open, close, banner, noise N, cmd LINE,\n"
       "rate N, upload-start, picture N, picture-error N, mms ARGS,\n"
       "mms-outcome ok|fail|none, ignored N (bytes at the wrong rate), garbled N,\n"
-      "say N, hangup, device PATH (the new device after a hang-up).\n"
+      "say N, hangup, device PATH (the new device after a hang-up), restart.\n"
       "Standard input takes one command a line: banner, say TEXT (\\r \\n \\t \\\\ \\xHH),\n"
-      "noise N, hangup, quit. Its end is ignored.\n\n");
+      "noise N, hangup, restart, quit. Its end is ignored.\n"
+      "A command line begins at its AT prefix; bytes before it on the line are\n"
+      "line noise, neither echoed nor answered.\n\n");
   for (const auto& s : Rules()) {
     QString left = QLatin1String(s.name);
     if (s.valueName) left += QLatin1Char(' ') + QLatin1String(s.valueName);

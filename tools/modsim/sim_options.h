@@ -27,6 +27,9 @@ struct SimOptions {
   bool silent = false;         // a dead module: it never answers anything
   int noise = 0;               // junk bytes sent right after the banner
   qint64 hangupAfter = -1;     // picture bytes after which the module drops the line
+  qint64 restartAfter = -1;    // picture bytes after which the module restarts (once)
+  qint64 sayAfter = -1;        // picture bytes after which sayText is sent (once)
+  QByteArray sayText;
   bool paced = false;          // read no faster than the host's line rate
 };
 

@@ -203,6 +203,13 @@ void Simulator::SendBanner() {
   }
 }
 
+void Simulator::Restarted() {
+  // Its banner, whatever the switches say of the banner on open; a banner
+  // still waiting for the host's raw line is the same announcement.
+  bannerPhase_ = BannerPhase::Idle;
+  if (!options_.silent) SendBanner();
+}
+
 void Simulator::ReadFromHost(qint64 nowUs, bool drain) {
   char buffer[4096];
   qsizetype drained = 0;
@@ -321,6 +328,9 @@ void Simulator::RunControl(const ControlCommand& command) {
       Event("noise " + QByteArray::number(command.count));
       break;
     case ControlCommand::Kind::HangUp: DropLine(); break;
+    case ControlCommand::Kind::Restart:
+      if (attached_) session_.Restart();
+      break;
     case ControlCommand::Kind::Quit: quit_ = true; break;
     case ControlCommand::Kind::Invalid: break;
   }

@@ -25,6 +25,7 @@ class Simulator : public ModuleLine {
   void Transmit(QByteArrayView bytes) override;
   void SetModuleRate(int bitsPerSecond) override;
   void HangUp() override { hangUpRequested_ = true; }
+  void Restarted() override;
   void Event(QByteArrayView line) override;
 
  private:

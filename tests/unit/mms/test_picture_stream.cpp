@@ -1,6 +1,7 @@
 // Streaming the chosen picture into the module.
 
 #include "mms_rig.h"
+#include "support/expected.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -55,6 +56,9 @@ class PictureStreamTest : public QObject {
   void closingWindowEndsTheStreamAtOnce_data();
   void closingWindowEndsTheStreamAtOnce();
   void portClosedUnderTheStreamCutsThePicture();
+  void moduleRestartStopsTheStreamAtOnce_data();
+  void moduleRestartStopsTheStreamAtOnce();
+  void replyStraddlingAChunkArrivesWhole();
 };
 
 void PictureStreamTest::writesFollowTheTable_data() {
@@ -249,8 +253,9 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
     rig.upload.BeginPictureUpload();
     rig.sender.SendMms();
+    // Held back, not written: false, and no echo yet.
     QVERIFY(!rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));  // connection test
-    QVERIFY(!rig.dialogue.SendToModule("ATE0\r\n", true));       // banner mid-stream
+    QVERIFY(!rig.dialogue.SendToModule("AT+CSQ\r\n", true));     // its next step
     rig.State().uploadStartPending = false;
     rig.upload.StreamPicture();  // a stray OK must not start a second stream
     if (outcomeMidStream) rig.dialogue.SetActionButtonsDisabled(false);
@@ -264,16 +269,28 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
   rig.ModuleAnswersOk();
 
   QCOMPARE(attempts, 2);
+  // The commands that fell due go out right after the end command, with
+  // their echo, in the order they fell due.
+  const QByteArray sim = "AT+ESIMS?\r\n", signal = "AT+CSQ\r\n";
   QCOMPARE(rig.port.writes, (QList<QByteArray>{PictureBytes(1000).left(256),
                                                PictureBytes(1000).mid(256, 256),
-                                               PictureBytes(1000).mid(512), MmsRig::kEndCommand}));
-  QCOMPARE(rig.panel.appends, QList<QByteArray>{Echo(MmsRig::kEndCommand)});
+                                               PictureBytes(1000).mid(512), MmsRig::kEndCommand,
+                                               sim, signal, sim, signal}));
+  QCOMPARE(rig.panel.appends, (QList<QByteArray>{Echo(MmsRig::kEndCommand), Echo(sim), Echo(signal),
+                                                 Echo(sim), Echo(signal)}));
+  // Neither the picture data nor the commands sent back to back discard what
+  // the module said meanwhile; only the end command, a command of its own, does.
+  QCOMPARE(rig.port.keepingInput, (QList<QByteArray>{PictureBytes(1000).left(256),
+                                                     PictureBytes(1000).mid(256, 256),
+                                                     PictureBytes(1000).mid(512), sim, signal,
+                                                     sim, signal}));
   QCOMPARE(rig.chooser.calls, choices);
   QVERIFY(rig.State().pictureUploaded);
   QCOMPARE(rig.State().pictureLength, 1000);
   QVERIFY(rig.panel.AllActionButtonsDisabled(disabledAfter));
   // The line is free again once the stream is over.
   QVERIFY(rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));
+  QCOMPARE(rig.port.writes.last(), sim);
 }
 
 void PictureStreamTest::closingWindowEndsTheStreamAtOnce_data() {
@@ -343,6 +360,133 @@ void PictureStreamTest::portClosedUnderTheStreamCutsThePicture() {
   QCOMPARE(rig.panel.progressPosition, 0);
   QVERIFY(!rig.State().pictureFile->isOpen());
   QVERIFY(!rig.dialogue.LineHeldForStream());
+}
+
+void PictureStreamTest::moduleRestartStopsTheStreamAtOnce_data() {
+  QTest::addColumn<int>("length");
+  QTest::addColumn<int>("restartAfterMs");  // -1: at the stream's first dispatch
+  QTest::addColumn<bool>("stepFellDue");    // a connection-test step fell due first
+  QTest::addColumn<QList<int>>("dataWrites");
+  QTest::newRow("between chunks") << 1000 << -1 << false << QList<int>{256};
+  QTest::newRow("before a small picture's write") << 200 << -1 << false << QList<int>{};
+  QTest::newRow("during the end wait") << 1000 << 40 << false << QList<int>{256, 256, 488};
+  QTest::newRow("between chunks, a step held back") << 1000 << -1 << true << QList<int>{256};
+}
+
+// The start-up banner in the middle of a picture: the module restarted, is
+// out of upload mode and echoes again. Not one more picture byte, no end
+// command; the banner is logged and the echo-off goes out; the picture counts
+// as not uploaded and the status line says why the upload stopped.
+void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
+  QFETCH(int, length);
+  QFETCH(int, restartAfterMs);
+  QFETCH(bool, stepFellDue);
+  QFETCH(QList<int>, dataWrites);
+  namespace ex = zel::expected;
+  MmsRig rig;
+  rig.Upload(length);
+  rig.State().pictureUploaded = true;  // an earlier picture, lost with the restart
+  rig.port.writes.clear();
+  rig.panel.appends.clear();
+
+  const QByteArray banner = "\r\n" + ex::kBanner.toByteArray() + "\r\n";
+  const QByteArray simAnswer = "\r\n+ESIMS: 1\r\n" + ex::kOk.toByteArray();
+  auto feed = [&](const QByteArray& bytes) {
+    for (char c : bytes) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
+  };
+  auto restart = [&] {
+    QVERIFY(rig.upload.Streaming());
+    if (stepFellDue) {
+      rig.State().simQueryPending = true;
+      feed(simAnswer);  // the SIM step: its operator query is held back
+    }
+    feed(banner);
+  };
+  bool armed = false;
+  rig.port.onWrite = [&](const QByteArray& data) {
+    if (armed || data == MmsRig::kEndCommand) return;
+    const bool last = rig.port.writes.size() == dataWrites.size() && restartAfterMs >= 0;
+    if (restartAfterMs < 0) {
+      armed = true;
+      AtNextDispatch(restart);
+    } else if (last) {
+      armed = true;
+      QTimer::singleShot(restartAfterMs, qApp, restart);
+    }
+  };
+  if (length < 256) {
+    armed = true;
+    AtNextDispatch(restart);  // a small picture dispatches before its one write
+  }
+
+  rig.ModuleAnswersOk();
+
+  QList<QByteArray> expectedWrites;
+  for (int i = 0, at = 0; i < dataWrites.size(); at += dataWrites[i++]) {
+    expectedWrites << PictureBytes(length).mid(at, dataWrites[i]);
+  }
+  expectedWrites << ex::kEchoOff.toByteArray();
+  QList<QByteArray> expectedAppends;
+  if (stepFellDue) {
+    expectedAppends << ex::GprsLabel() + simAnswer << ex::VerdictSimPresent();
+  }
+  // Logged as row 1 logs it: the buffer up to the banner's last character.
+  expectedAppends << ex::GprsLabel() + "\r\n" + ex::kBanner.toByteArray()
+                  << ex::PcLabel() + ex::kEchoOff.toByteArray();
+  if (stepFellDue) {
+    // The restarted module hears its echo-off first, then what was held back.
+    expectedWrites << ex::kOperatorQuery.toByteArray();
+    expectedAppends << ex::PcLabel() + ex::kOperatorQuery.toByteArray();
+  }
+  QCOMPARE(rig.port.writes, expectedWrites);
+  QCOMPARE(rig.panel.appends, expectedAppends);
+  QCOMPARE(rig.panel.status, ex::StatusUploadCutByRestart());
+  const LinkState& s = rig.State();
+  QVERIFY(!s.pictureUploaded);
+  QVERIFY(!s.uploadStartPending);
+  QCOMPARE(s.operatorQueryPending, stepFellDue);
+  QVERIFY(!s.pictureFile->isOpen());
+  QCOMPARE(rig.panel.progressPosition, 0);
+  QVERIFY(!rig.upload.Streaming());
+  QVERIFY(!rig.dialogue.LineHeldForStream());
+  QVERIFY(rig.panel.AllActionButtonsDisabled(false));
+
+  // The restarted module confirms the echo-off with its echo: logged, and the
+  // status line keeps telling of the cut upload. A later confirmation shows.
+  const QByteArray confirmed = ex::kEchoOffConfirmed.toByteArray();
+  rig.dialogue.SendToModule(ex::kEchoOff.toByteArray(), true);
+  feed(confirmed);
+  QCOMPARE(rig.panel.appends.last(), ex::GprsLabelBreak() + confirmed);
+  QCOMPARE(rig.panel.status, ex::StatusUploadCutByRestart());
+  rig.dialogue.SendToModule(ex::kEchoOff.toByteArray(), true);
+  feed(confirmed);
+  QCOMPARE(rig.panel.status, ex::StatusEchoOff());
+}
+
+// A reply that straddles a chunk is kept: picture writes neither empty the
+// buffer nor discard what the module sent meanwhile.
+void PictureStreamTest::replyStraddlingAChunkArrivesWhole() {
+  namespace ex = zel::expected;
+  MmsRig rig;
+  rig.Upload(1000);
+  rig.port.writes.clear();
+  rig.panel.appends.clear();
+  const QByteArray reply = "\r\nPICTURE DATA ERROR\r\n";
+  rig.port.onWrite = [&](const QByteArray& data) {
+    if (data.size() != 256) return;
+    const QByteArray part = rig.port.writes.size() == 1 ? reply.left(9) : reply.mid(9);
+    AtNextDispatch([&rig, part] {
+      for (char c : part) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
+    });
+  };
+
+  rig.ModuleAnswersOk();
+
+  QCOMPARE(rig.panel.appends, (QList<QByteArray>{ex::GprsLabel() + reply,
+                                                 ex::PcLabel() + ex::kUploadEnd.toByteArray()}));
+  QCOMPARE(rig.port.keepingInput, (QList<QByteArray>{PictureBytes(1000).left(256),
+                                                     PictureBytes(1000).mid(256, 256),
+                                                     PictureBytes(1000).mid(512)}));
 }
 
 QTEST_GUILESS_MAIN(PictureStreamTest)

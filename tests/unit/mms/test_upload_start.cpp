@@ -1,6 +1,7 @@
 // Choosing the picture, measuring it and starting the upload.
 
 #include "mms_rig.h"
+#include "support/expected.h"
 
 #include <QtTest>
 #include <unistd.h>
@@ -21,6 +22,8 @@ class UploadStartTest : public QObject {
   void cancelChangesNothing();
   void newUploadClosesTheEarlierFile_data();
   void newUploadClosesTheEarlierFile();
+  void lateOkAfterARefusedPictureStreamsNothing_data();
+  void lateOkAfterARefusedPictureStreamsNothing();
 };
 
 void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced_data() {
@@ -82,7 +85,8 @@ void UploadStartTest::pictureOf100KIsRefusedAfterItsLength() {
            (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
                               Gbk("\r\n图片大小超过最大发送字节100K！\r\n")}));
   QVERIFY(rig.port.writes.isEmpty());
-  QCOMPARE(s.uploadStartPending, pendingBefore);
+  // A start still awaiting its OK is dropped with the refused picture.
+  QVERIFY(!s.uploadStartPending);
   QVERIFY(s.pictureFile);
   QVERIFY(!s.pictureFile->isOpen());
   QVERIFY(!ProcessHoldsOpen(path));
@@ -127,7 +131,7 @@ void UploadStartTest::unopenablePictureStopsSilently() {
   QVERIFY(rig.panel.appends.isEmpty());
   QVERIFY(rig.port.writes.isEmpty());
   QVERIFY(!s.pictureFile);
-  QVERIFY(s.uploadStartPending);
+  QVERIFY(!s.uploadStartPending);  // dropped: the earlier picture's file is closed
   QCOMPARE(s.pictureLength, 0);
   QCOMPARE(s.chunkCount, 0);
   QCOMPARE(s.tailLength, 0);
@@ -183,6 +187,58 @@ void UploadStartTest::newUploadClosesTheEarlierFile() {
   QVERIFY(!ProcessHoldsOpen(first));
   QCOMPARE(ProcessHoldsOpen(second), secondExists);
   QCOMPARE(rig.State().pictureLength, secondExists ? 300 : 0);
+}
+
+void UploadStartTest::lateOkAfterARefusedPictureStreamsNothing_data() {
+  QTest::addColumn<QString>("refused");
+  QTest::addColumn<bool>("rateSwitchPending");
+  QTest::newRow("100000 bytes") << "large" << false;
+  QTest::newRow("vanished") << "missing" << false;
+  QTest::newRow("100000 bytes, rate switch pending") << "large" << true;
+  QTest::newRow("vanished, rate switch pending") << "missing" << true;
+}
+
+// An upload start the module has not answered, then a picture that is
+// refused, then the module's late OK: nothing streams and no end command
+// goes out. The OK is logged and does what an OK does with no upload
+// pending: a pending rate switch completes.
+void UploadStartTest::lateOkAfterARefusedPictureStreamsNothing() {
+  QFETCH(QString, refused);
+  QFETCH(bool, rateSwitchPending);
+  namespace ex = zel::expected;
+  MmsRig rig;
+  rig.dialogue.SetPictureStreamer([&rig] { rig.upload.StreamPicture(); });
+  rig.Upload(1000, "first.jpg");
+  QVERIFY(rig.State().uploadStartPending);
+  rig.State().baud9600Pending = rateSwitchPending;
+
+  if (refused == "large") {
+    rig.Upload(100000, "large.jpg");
+  } else {
+    rig.chooser.next = rig.dir.filePath("gone.jpg");
+    rig.upload.BeginPictureUpload();
+  }
+  QVERIFY(!rig.State().uploadStartPending);
+  rig.port.writes.clear();
+  rig.panel.appends.clear();
+  rig.panel.statuses.clear();
+
+  for (char c : ex::kOk) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
+
+  QVERIFY(rig.port.writes.isEmpty());
+  QCOMPARE(rig.panel.appends, QList<QByteArray>{ex::GprsLabel() + ex::kOk.toByteArray()});
+  QVERIFY(!rig.upload.Streaming());
+  QVERIFY(rig.panel.progressPositions.isEmpty());
+  if (rateSwitchPending) {
+    QCOMPARE(rig.panel.statuses, QList<QByteArray>{ex::StatusRate9600Set()});
+    QVERIFY(!rig.State().baud9600Pending);
+    QCOMPARE(rig.port.closeCalls, 1);
+    QVERIFY(rig.panel.AllActionButtonsDisabled(true));
+  } else {
+    QVERIFY(rig.panel.statuses.isEmpty());
+    QCOMPARE(rig.port.closeCalls, 0);
+    QVERIFY(rig.panel.AllActionButtonsDisabled(false));
+  }
 }
 
 QTEST_GUILESS_MAIN(UploadStartTest)

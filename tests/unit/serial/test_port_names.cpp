@@ -30,6 +30,36 @@ class PortNamesTest : public QObject {
     QCOMPARE(InComOrder(listed), ordered);
   }
 
+  // What the port box holds, picked or typed, and the port it opens.
+  void portBoxTextNamesThePort_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("port");
+    QTest::newRow("an entry") << "COM1" << 1;
+    QTest::newRow("the last entry") << "COM15" << 15;
+    QTest::newRow("typed beyond the entries") << "COM16" << 16;
+    QTest::newRow("lower case") << "com3" << 3;
+    QTest::newRow("mixed case") << "Com7" << 7;
+    QTest::newRow("blanks around") << " COM4 " << 4;
+    QTest::newRow("leading zero") << "COM05" << 5;
+    QTest::newRow("large") << "COM256" << 256;
+    QTest::newRow("empty: no entry") << "" << 1;
+    QTest::newRow("COM0") << "COM0" << 1;
+    QTest::newRow("no number") << "COM" << 1;
+    QTest::newRow("sign") << "COM-2" << 1;
+    QTest::newRow("plus sign") << "COM+2" << 1;
+    QTest::newRow("blank inside") << "COM 2" << 1;
+    QTest::newRow("trailing letters") << "COM2a" << 1;
+    QTest::newRow("full-width digits") << QStringLiteral("COM１６") << 1;
+    QTest::newRow("beyond 32 bits") << "COM99999999999" << 1;
+    QTest::newRow("a device path") << "/dev/ttyUSB0" << 1;
+    QTest::newRow("Windows device name") << "\\\\.\\COM3" << 1;
+  }
+  void portBoxTextNamesThePort() {
+    QFETCH(QString, text);
+    QFETCH(int, port);
+    QCOMPARE(PortNumberFromText(text), port);
+  }
+
   void environmentNamesTheDevice() {
     qputenv("ZELMORAN_COM7", "/dev/pts/42");
     QCOMPARE(PortDevice(7), QStringLiteral("/dev/pts/42"));

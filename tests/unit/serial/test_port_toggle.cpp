@@ -36,7 +36,7 @@ class PortToggleTest : public QObject {
   void init() {
     peer_ = std::make_unique<PtyPeer>();
     QVERIFY(peer_->Valid());
-    for (int n = 1; n <= 15; ++n) qunsetenv(QByteArray("ZELMORAN_COM" + QByteArray::number(n)));
+    for (int n = 1; n <= 16; ++n) qunsetenv(QByteArray("ZELMORAN_COM" + QByteArray::number(n)));
     qputenv("ZELMORAN_COM1", peer_->SlavePathBytes());
     panel_ = std::make_unique<FakePanel>();
     port_ = std::make_unique<SerialPort>();
@@ -86,26 +86,30 @@ class PortToggleTest : public QObject {
   }
 
   void settingsComeFromTheBoxes_data() {
-    QTest::addColumn<int>("portIndex");
+    QTest::addColumn<QString>("portText");
     QTest::addColumn<QString>("rateText");
     QTest::addColumn<int>("port");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("lineSpeed");
-    QTest::newRow("first entries") << 0 << "9600" << 1 << 9600 << int(B9600);
-    QTest::newRow("no entry selected") << -1 << "115200" << 1 << 115200 << int(B115200);
-    QTest::newRow("full-width digits") << 2 << QStringLiteral("１１５２００") << 3 << 115200
+    QTest::newRow("first entries") << "COM1" << "9600" << 1 << 9600 << int(B9600);
+    QTest::newRow("no entry selected") << "" << "115200" << 1 << 115200 << int(B115200);
+    QTest::newRow("full-width digits") << "COM3" << QStringLiteral("１１５２００") << 3 << 115200
                                        << int(B115200);
-    QTest::newRow("typed rate") << 14 << " 57600bps" << 15 << 57600 << int(B57600);
+    QTest::newRow("typed rate") << "COM15" << " 57600bps" << 15 << 57600 << int(B57600);
+    QTest::newRow("typed port beyond the entries") << "COM16" << "9600" << 16 << 9600 << int(B9600);
+    QTest::newRow("typed port in lower case") << "com3" << "9600" << 3 << 9600 << int(B9600);
+    QTest::newRow("typed text that names no port") << "ttyUSB0" << "9600" << 1 << 9600
+                                                   << int(B9600);
   }
   void settingsComeFromTheBoxes() {
-    QFETCH(int, portIndex);
+    QFETCH(QString, portText);
     QFETCH(QString, rateText);
     QFETCH(int, port);
     QFETCH(int, rate);
     QFETCH(int, lineSpeed);
     qunsetenv("ZELMORAN_COM1");
     qputenv(QByteArray("ZELMORAN_COM" + QByteArray::number(port)), peer_->SlavePathBytes());
-    panel_->portIndex = portIndex;
+    panel_->portText = portText;
     panel_->rateText = rateText;
 
     toggle_->ToggleSerialPort();

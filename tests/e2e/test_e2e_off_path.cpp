@@ -1,0 +1,225 @@
+// Off the happy path, through the real window and the simulated module: a
+// module that restarts in the middle of a picture, a connection-test step
+// that falls due while a picture streams, a late OK after a refused picture,
+// and a port named by typing it into the port box.
+
+#include "e2e_rig.h"
+#include "support/expected.h"
+
+#include "ui/recipients_box.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QtTest>
+
+using zel::ActionButton;
+using zel::test::E2eRig;
+using zel::ui::ControlState;
+namespace ex = zel::expected;
+
+namespace {
+
+QByteArray Bytes(QByteArrayView view) { return view.toByteArray(); }
+QByteArray Sent(QByteArrayView command) { return ex::PcLabel() + command.toByteArray(); }
+QByteArray Replied(QByteArrayView reply) { return ex::GprsLabel() + reply.toByteArray(); }
+
+// Picture bytes in no order, without an "A" or an "a": the part of a picture
+// that reaches a restarted module is line noise to it and cannot begin a
+// command (nor end the picture early, as the end line would).
+QByteArray Filler(qsizetype size) {
+  QByteArray bytes(size, Qt::Uninitialized);
+  QRandomGenerator random(20261212);
+  for (char& c : bytes) {
+    c = char(random.bounded(256));
+    if (c == 'A' || c == 'a') ++c;
+  }
+  return bytes;
+}
+
+QString WriteFile(E2eRig& rig, const QString& name, const QByteArray& content) {
+  const QString path = rig.TempPath(name);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return {};
+  return path;
+}
+
+// A text as the module's "say" switches take it: \r and \n escaped.
+QString Escaped(QByteArrayView text) {
+  QString out;
+  for (char c : text) {
+    if (c == '\r') out += QStringLiteral("\\r");
+    else if (c == '\n') out += QStringLiteral("\\n");
+    else out += QLatin1Char(c);
+  }
+  return out;
+}
+
+// An information line as the module frames it, followed by its OK.
+QByteArray Answer(const QByteArray& line) { return "\r\n" + line + "\r\n" + Bytes(ex::kOk); }
+
+}  // namespace
+
+class E2eOffPathTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void moduleRestartCutsTheUploadShort();
+  void stepFallingDueDuringAStreamGoesOutAfterIt();
+  void lateOkAfterARefusedPictureStreamsNothing();
+  void typedPortNameOpensThatPort_data();
+  void typedPortNameOpensThatPort();
+  void cleanup();
+};
+
+void E2eOffPathTest::cleanup() {
+  for (const char* n : {"3", "16"}) qunsetenv(QByteArray("ZELMORAN_COM") + n);
+}
+
+void E2eOffPathTest::moduleRestartCutsTheUploadShort() {
+  // The module restarts once, after the first 1000 bytes of a picture: its
+  // banner again, echo on, out of upload mode, the picture lost.
+  E2eRig rig;
+  QVERIFY(rig.Start({"--no-banner", "--restart-after", "1000"}));
+  const QByteArray picture = Filler(99999);
+  rig.Chooser().path = WriteFile(rig, QStringLiteral("picture.jpg"), picture);
+  QVERIFY(!rig.Chooser().path.isEmpty());
+  QVERIFY(rig.OpenAndConfirmEchoOff());
+  rig.ClickClear();
+
+  rig.Click(ActionButton::Upload);
+  QVERIFY(!rig.NextEvent("upload-start").isEmpty());
+  QVERIFY(!rig.NextEvent("restart", 20000).isEmpty());
+  // The tool's echo-off, which the restarted module still echoes.
+  QVERIFY(!rig.NextEvent("cmd ATE0", 20000).isEmpty());
+  const QByteArray monitor = ex::PictureLengthLine(99999) + Sent(ex::kUploadStart) + Replied(ex::kOk) +
+                             Replied("\r\n" + Bytes(ex::kBanner)) + Sent(ex::kEchoOff) +
+                             ex::GprsLabelBreak() + Bytes(ex::kEchoOffConfirmed);
+  QTRY_COMPARE(rig.Monitor(), monitor);
+  QCOMPARE(rig.Status(), ex::StatusUploadCutByRestart());
+  QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
+  QCOMPARE(rig.Window().ProgressPosition(), 0);
+
+  // The module holds no picture, and the tool knows it.
+  QTest::keyClicks(rig.Window().Recipients(), QStringLiteral("13800000000"));
+  rig.Click(ActionButton::Send);
+  QCOMPARE(rig.Monitor(), monitor + ex::PictureNotUploaded());
+
+  // The line works as before: the next upload goes through whole.
+  rig.ClickClear();
+  rig.Click(ActionButton::Upload);
+  QCOMPARE(rig.NextEventNumber("picture", 20000), qint64(picture.size()));
+  QTRY_COMPARE(rig.Status(), ex::StatusPictureUploaded());
+  QCOMPARE(rig.PictureKept(), picture);
+
+  // What the module heard: the picture up to where the tool saw the banner,
+  // then the echo-off at once, and never the end command of the cut upload.
+  QVERIFY(rig.ClosePort());
+  const QByteArray start = Bytes(ex::kUploadStart), end = Bytes(ex::kUploadEnd);
+  const QByteArray echoOff = Bytes(ex::kEchoOff);
+  const QByteArray second = start + picture + end;
+  const QByteArray recorded = rig.Recorded();
+  QVERIFY(recorded.startsWith(echoOff + start));
+  QVERIFY(recorded.endsWith(echoOff + second));
+  const qsizetype cut = recorded.size() - (echoOff + start).size() - (echoOff + second).size();
+  qInfo("picture bytes written before the restart was seen: %lld", static_cast<long long>(cut));
+  QVERIFY2(cut >= 1000 && cut < picture.size(), qPrintable(QString::number(cut)));
+  QCOMPARE(recorded.mid((echoOff + start).size(), cut), picture.left(cut));
+}
+
+void E2eOffPathTest::stepFallingDueDuringAStreamGoesOutAfterIt() {
+  // The module keeps the SIM answer back and gives it once 1000 bytes of a
+  // picture are in: the SIM step runs in the middle of the stream.
+  const QByteArray simAnswer = Answer("+ESIMS: 1");
+  E2eRig rig;
+  QVERIFY(rig.Start({"--no-banner", "--silent-on", "AT+ESIMS?", "--say-after",
+                     QStringLiteral("1000:") + Escaped(simAnswer)}));
+  const QByteArray picture = Filler(99999);
+  rig.Chooser().path = WriteFile(rig, QStringLiteral("picture.jpg"), picture);
+  QVERIFY(!rig.Chooser().path.isEmpty());
+  QVERIFY(rig.OpenAndConfirmEchoOff());
+  rig.ClickClear();
+
+  rig.Click(ActionButton::Test);
+  QVERIFY(!rig.NextEvent("cmd AT+ESIMS?").isEmpty());
+  rig.Click(ActionButton::Upload);
+  QCOMPARE(rig.NextEventNumber("picture", 20000), qint64(picture.size()));
+  QVERIFY(!rig.NextEvent("cmd AT+CSQ", 20000).isEmpty());
+
+  // The operator query waited for the end command and went out right after
+  // it, with its echo; the module's answers to both were all read.
+  const QByteArray monitor =
+      Sent(ex::kSimQuery) + ex::PictureLengthLine(99999) + Sent(ex::kUploadStart) + Replied(ex::kOk) +
+      Replied(simAnswer) + ex::VerdictSimPresent() + Sent(ex::kUploadEnd) + Sent(ex::kOperatorQuery) +
+      Replied(ex::kPictureUploadOk) + Replied(Answer("+COPS: 0,0,\"CHINA MOBILE\"")) +
+      ex::VerdictRegistered() + Sent(ex::kSignalQuery) + Replied(Answer("+CSQ: 23,99")) +
+      ex::VerdictSignalNormal();
+  QTRY_COMPARE(rig.Monitor(), monitor);
+  QCOMPARE(rig.Status(), ex::StatusPictureUploaded());
+  QCOMPARE(rig.PictureKept(), picture);
+
+  QVERIFY(rig.ClosePort());
+  QCOMPARE(rig.Recorded(), Bytes(ex::kEchoOff) + Bytes(ex::kSimQuery) + Bytes(ex::kUploadStart) + picture +
+                               Bytes(ex::kUploadEnd) + Bytes(ex::kOperatorQuery) + Bytes(ex::kSignalQuery));
+}
+
+void E2eOffPathTest::lateOkAfterARefusedPictureStreamsNothing() {
+  // The module does not answer the upload start until the test says so.
+  E2eRig rig;
+  QVERIFY(rig.Start({"--no-banner", "--silent-on", "AT^MMSUPSTART"}));
+  const QString small = WriteFile(rig, QStringLiteral("small.jpg"), Filler(1000));
+  const QString large = WriteFile(rig, QStringLiteral("large.jpg"), Filler(100000));
+  QVERIFY(!small.isEmpty() && !large.isEmpty());
+  QVERIFY(rig.OpenAndConfirmEchoOff());
+  rig.ClickClear();
+
+  rig.Chooser().path = small;
+  rig.Click(ActionButton::Upload);
+  QVERIFY(!rig.NextEvent("cmd AT^MMSUPSTART").isEmpty());
+  rig.Chooser().path = large;
+  rig.Click(ActionButton::Upload);
+  rig.Say(ex::kOk);
+
+  const QByteArray monitor = ex::PictureLengthLine(1000) + Sent(ex::kUploadStart) +
+                             ex::PictureLengthLine(100000) + ex::PictureTooLarge() + Replied(ex::kOk);
+  QTRY_COMPARE(rig.Monitor(), monitor);
+  QCOMPARE(rig.Status(), ex::StatusPictureChosen());
+  QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
+
+  // Nothing of either picture, and no end command.
+  QVERIFY(rig.ClosePort());
+  QCOMPARE(rig.Monitor(), monitor);
+  QCOMPARE(rig.Recorded(), Bytes(ex::kEchoOff) + Bytes(ex::kUploadStart));
+}
+
+void E2eOffPathTest::typedPortNameOpensThatPort_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<int>("port");
+  QTest::newRow("COM16, beyond the entries") << "COM16" << 16;
+  QTest::newRow("com3, lower case") << "com3" << 3;
+  QTest::newRow("text that names no port") << "modem" << 1;
+}
+
+void E2eOffPathTest::typedPortNameOpensThatPort() {
+  QFETCH(QString, typed);
+  QFETCH(int, port);
+  E2eRig rig;
+  QVERIFY(rig.Start({"--no-banner"}));
+  if (port != 1) {
+    // Only the typed port leads to the module.
+    qputenv("ZELMORAN_COM" + QByteArray::number(port), rig.Sim().Device().toLocal8Bit());
+    qputenv("ZELMORAN_COM1", "/dev/zelmoran-no-such-port");
+  }
+  QComboBox* box = rig.Window().PortBox();
+  box->lineEdit()->selectAll();
+  QTest::keyClicks(box->lineEdit(), typed);
+  QCOMPARE(box->currentText(), typed);
+
+  QVERIFY(rig.OpenAndConfirmEchoOff());
+  QCOMPARE(rig.app().Port().Settings().portNumber, port);
+  QVERIFY(rig.ClosePort());
+  QCOMPARE(rig.Recorded(), Bytes(ex::kEchoOff));
+}
+
+QTEST_MAIN(E2eOffPathTest)
+#include "test_e2e_off_path.moc"
