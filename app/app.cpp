@@ -30,9 +30,9 @@ App::App()
     : port_(CreateSerialPort(window_)),
       dialogue_(window_, *port_),
       chooser_(window_.PictureDialog()),
-      upload_(dialogue_, chooser_),
-      sender_(dialogue_, upload_),
-      toggle_(dialogue_, *port_) {
+      upload_(dialogue_, window_, *port_, chooser_),
+      sender_(dialogue_, window_, upload_),
+      toggle_(dialogue_, window_, *port_) {
   QApplication::setWindowIcon(ui::AppIcon());
   // Closing the window ends the event loop explicitly (OnWindowClosing). The
   // toolkit's own quit on the last window would come as a second, posted quit
@@ -90,6 +90,10 @@ void App::OnWindowClosing() {
   QCoreApplication::exit(0);
 }
 
-void App::Finish() { dialogue_.ReleaseLinkState(); }
+void App::Finish() {
+  if (dialogue_.Released()) return;
+  upload_.Release();
+  dialogue_.ReleaseLinkState();
+}
 
 }  // namespace zel

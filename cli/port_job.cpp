@@ -23,9 +23,9 @@ PortJob::PortJob(int index, const PortSpec& port, const JobSpec& job, EventSink 
       sink_(std::move(sink)),
       dialogue_(panel_, serial_),
       chooser_(job.picture),
-      upload_(dialogue_, chooser_),
-      sender_(dialogue_, upload_),
-      toggle_(dialogue_, serial_) {
+      upload_(dialogue_, panel_, serial_, chooser_),
+      sender_(dialogue_, panel_, upload_),
+      toggle_(dialogue_, panel_, serial_) {
   dialogue_.InitCommandWords();
   dialogue_.SetEvents(this);
   dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });

@@ -114,14 +114,14 @@ void FuzzDispatcher(uint8_t flags, QByteArrayView module) {
   int streams = 0;
   dialogue.SetPictureStreamer([&streams] { ++streams; });
   dialogue.SetActionButtonsDisabled(false);
-  LinkState& state = dialogue.State();
-  state.simQueryPending = flags & 1;
-  state.operatorQueryPending = flags & 2;
-  state.signalQueryPending = flags & 4;
-  state.uploadStartPending = flags & 8;
-  state.pictureUploaded = flags & 16;
-  state.baud115200Pending = flags & 32;
-  state.baud9600Pending = flags & 64;
+  dialogue.SetSimQueryPending(flags & 1);
+  dialogue.SetOperatorQueryPending(flags & 2);
+  dialogue.SetSignalQueryPending(flags & 4);
+  dialogue.SetUploadStartPending(flags & 8);
+  dialogue.SetPictureUploaded(flags & 16);
+  dialogue.SetBaud115200Pending(flags & 32);
+  dialogue.SetBaud9600Pending(flags & 64);
+  const LinkState& state = dialogue.State();
 
   for (qsizetype i = 0; i < module.size(); ++i) {
     dialogue.OnModuleByte(static_cast<uint8_t>(module[i]));

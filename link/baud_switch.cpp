@@ -1,5 +1,6 @@
 // The temporary rate switch: the module is told to change its own line rate,
 // and its OK closes the port so the operator can reopen at the new rate.
+// The port-closed state itself is ClosePort's (module_dialogue.cpp).
 
 #include "link/module_dialogue.h"
 #include "link/text_ops.h"
@@ -14,13 +15,13 @@ namespace zel {
 void ModuleDialogue::SwitchModuleBaudRate() {
   if (TextEquals(panel_.BaudButtonCaption(), wire::kBaudCaption115200)) {
     SendToModule(TextToBytes(wire::kRate115200), true);
-    state_.baud115200Pending = true;
+    SetBaud115200Pending(true);
     panel_.SetBaudButtonCaption(wire::kBaudCaption9600.toByteArray());
     return;
   }
   if (TextEquals(panel_.BaudButtonCaption(), wire::kBaudCaption9600)) {
     SendToModule(TextToBytes(wire::kRate9600), true);
-    state_.baud9600Pending = true;
+    SetBaud9600Pending(true);
     panel_.SetBaudButtonCaption(wire::kBaudCaption115200.toByteArray());
   }
 }
@@ -30,20 +31,16 @@ void ModuleDialogue::SwitchModuleBaudRate() {
 void ModuleDialogue::CompleteBaudSwitch() {
   int switchedTo = 0;
   if (state_.baud9600Pending) {
-    state_.baud9600Pending = false;
+    SetBaud9600Pending(false);
     SetStatus(texts::StatusRate9600Set());
     switchedTo = 9600;
   }
   if (state_.baud115200Pending) {
-    state_.baud115200Pending = false;
+    SetBaud115200Pending(false);
     SetStatus(texts::StatusRate115200Set());
     switchedTo = 115200;
   }
-  port_.Close();
-  SetActionButtonsDisabled(true);
-  panel_.SetPortBoxEnabled(true);
-  panel_.SetRateBoxEnabled(true);
-  panel_.SetToggleCaption(texts::CaptionOpen());
+  ClosePort();
   if (events_) events_->RateSwitched(switchedTo);
 }
 

@@ -25,17 +25,17 @@ bool SignalIsNormal(int32_t value) { return value > 6 && value < 30; }
 void ModuleDialogue::StartConnectionTest() {
   SendToModule(TextToBytes(wire::kSimQuery), true);
   // Set whether or not the query went out: a late answer still resumes.
-  state_.simQueryPending = true;
+  SetSimQueryPending(true);
 }
 
 void ModuleDialogue::SimStep() {
-  state_.simQueryPending = false;
+  SetSimQueryPending(false);
   LogReply(texts::GprsLabel());
   if (state_.receiveBuffer.Contains(wire::kSimPresent)) {
     AppendToMonitor(texts::VerdictSimPresent());
     if (events_) events_->VerdictGiven(Verdict::SimPresent);
     SendToModule(TextToBytes(wire::kOperatorQuery), true);
-    state_.operatorQueryPending = true;
+    SetOperatorQueryPending(true);
   } else {
     AppendToMonitor(texts::VerdictSimAbsent());
     if (events_) events_->VerdictGiven(Verdict::SimAbsent);
@@ -44,7 +44,7 @@ void ModuleDialogue::SimStep() {
 }
 
 void ModuleDialogue::OperatorStep() {
-  state_.operatorQueryPending = false;
+  SetOperatorQueryPending(false);
   LogReply(texts::GprsLabel());
   // A registered module names its operator in quotes; an unregistered one
   // gets no verdict line, its logged answer is the only trace.
@@ -52,7 +52,7 @@ void ModuleDialogue::OperatorStep() {
     AppendToMonitor(texts::VerdictRegistered());
     if (events_) events_->VerdictGiven(Verdict::Registered);
     SendToModule(TextToBytes(wire::kSignalQuery), true);
-    state_.signalQueryPending = true;
+    SetSignalQueryPending(true);
   } else if (events_) {
     events_->VerdictGiven(Verdict::NotRegistered);
   }
@@ -60,7 +60,7 @@ void ModuleDialogue::OperatorStep() {
 }
 
 void ModuleDialogue::SignalStep() {
-  state_.signalQueryPending = false;
+  SetSignalQueryPending(false);
   LogReply(texts::GprsLabel());
   const ReceiveBuffer& buffer = state_.receiveBuffer;
   const int comma = buffer.Find(wire::kComma);

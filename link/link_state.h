@@ -1,19 +1,19 @@
 #pragma once
-// The one program-wide record of the conversation with the module.
+// The one program-wide record of the conversation with the module. It is
+// owned by ModuleDialogue: others read it through ModuleDialogue::State() and
+// change a flag only through the dialogue's named operation for that flag.
 
 #include "link/receive_buffer.h"
 
 #include <QByteArray>
-#include <QFile>
-#include <cstdint>
-#include <memory>
 
 namespace zel {
 
 struct LinkState {
   ReceiveBuffer receiveBuffer;
 
-  // Each awaits one reply; nothing times out.
+  // Each awaits one reply; nothing times out. Each is written by exactly one
+  // operation of ModuleDialogue (link/link_flags.cpp).
   bool uploadStartPending = false;
   bool pictureUploaded = false;
   bool simQueryPending = false;
@@ -22,16 +22,9 @@ struct LinkState {
   bool baud115200Pending = false;
   bool baud9600Pending = false;
 
-  // The picture upload. pictureFile is null when the last opening failed;
-  // a closed file keeps its object until the next upload replaces it.
-  QByteArray chunkBuffer;
-  std::unique_ptr<QFile> pictureFile;
-  int32_t pictureLength = 0;
-  int32_t chunkSize = 0;
-  int32_t chunkCount = 0;
-  int32_t tailLength = 0;
-
-  // Set once when the window is created.
+  // Copied here when the window is created and empty until then: a command
+  // built earlier goes out as its bare tail, and the exit hook empties them.
+  // Reading the wire constants at each use instead would change both.
   QByteArray uploadStartCommand;
   QByteArray uploadEndCommand;
   QByteArray mmsSendCommand;

@@ -91,7 +91,7 @@ void ModuleDialogue::ReleaseLineAfterStream() {
 
 void ModuleDialogue::CutStreamForRestart() {
   streamCut_ = true;
-  state_.pictureUploaded = false;
+  SetPictureUploaded(false);
   SetStatus(texts::StatusUploadCutByRestart());
   restartNoticeStands_ = true;
 }
@@ -99,6 +99,14 @@ void ModuleDialogue::CutStreamForRestart() {
 void ModuleDialogue::AppendToMonitor(const QByteArray& text) {
   if (closing_) return;
   panel_.AppendToMonitor(text);
+}
+
+void ModuleDialogue::ClosePort() {
+  port_.Close();
+  SetActionButtonsDisabled(true);
+  panel_.SetPortBoxEnabled(true);
+  panel_.SetRateBoxEnabled(true);
+  panel_.SetToggleCaption(texts::CaptionOpen());
 }
 
 void ModuleDialogue::InitCommandWords() {
@@ -110,7 +118,6 @@ void ModuleDialogue::InitCommandWords() {
 void ModuleDialogue::ReleaseLinkState() {
   if (released_) return;
   released_ = true;
-  state_.chunkBuffer = QByteArray();
   state_.uploadStartCommand = QByteArray();
   state_.receiveBuffer.Release();
   state_.mmsSendCommand = QByteArray();

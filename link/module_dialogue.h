@@ -25,10 +25,23 @@ class ModuleDialogue {
   ModuleDialogue(const ModuleDialogue&) = delete;
   ModuleDialogue& operator=(const ModuleDialogue&) = delete;
 
-  LinkState& State() { return state_; }
+  // The record as it stands. It changes only through the operations below.
   const LinkState& State() const { return state_; }
-  Panel& GetPanel() { return panel_; }
-  ModulePort& Port() { return port_; }
+  const QByteArray& UploadStartCommand() const { return state_.uploadStartCommand; }
+  const QByteArray& UploadEndCommand() const { return state_.uploadEndCommand; }
+  const QByteArray& MmsSendCommand() const { return state_.mmsSendCommand; }
+  bool PictureUploaded() const { return state_.pictureUploaded; }
+
+  // --- the awaiting flags (link_flags.cpp) ---
+  // The one writer of each flag: "who sets uploadStartPending?" is answered
+  // by the callers of SetUploadStartPending, and by nothing else.
+  void SetUploadStartPending(bool pending);
+  void SetPictureUploaded(bool uploaded);
+  void SetSimQueryPending(bool pending);
+  void SetOperatorQueryPending(bool pending);
+  void SetSignalQueryPending(bool pending);
+  void SetBaud115200Pending(bool pending);
+  void SetBaud9600Pending(bool pending);
 
   // A front end that wants outcomes by name listens here (none: the window).
   void SetEvents(DialogueEvents* events) { events_ = events; }
@@ -41,6 +54,11 @@ class ModuleDialogue {
   void SetStatus(const QByteArray& text);
   void SetActionButtonsDisabled(bool disabled);
   void AppendToMonitor(const QByteArray& text);
+
+  // The one way into the port-closed state: the port is closed, the action
+  // buttons disabled, both combo boxes enabled and the open/close button
+  // offers to open. The status line is the caller's: each cause says its own.
+  void ClosePort();
 
   // Stores the three command words (window creation).
   void InitCommandWords();

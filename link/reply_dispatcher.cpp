@@ -10,6 +10,7 @@ namespace zel {
 
 namespace {
 
+// The module needs a moment after its banner before it takes a command.
 constexpr int kEchoOffDelayMs = 10;
 
 }  // namespace
@@ -59,7 +60,7 @@ bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
       ClearReceiveBuffer();
       if (state_.uploadStartPending) {
         // The upload start wins: a pending rate switch waits for a later OK.
-        state_.uploadStartPending = false;
+        SetUploadStartPending(false);
         if (streamPicture_) streamPicture_();
         return !closing_;
       }
@@ -67,7 +68,7 @@ bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
       return true;
 
     case ReplyAction::Report:
-      if (row.sets) state_.*row.sets = true;
+      if (row.confirmsPicture) SetPictureUploaded(true);
       if (row.enablesActionButtons) SetActionButtonsDisabled(false);
       LogReply(row.label());
       if (row.yieldsToRestartNotice && restartNoticeStands_) {

@@ -33,7 +33,7 @@ constexpr std::array<ReplyRow, 13> kReplyTable = {{
      .text = wire::kPictureUploadOk,
      .label = texts::GprsLabel,
      .status = texts::StatusPictureUploaded,
-     .sets = &LinkState::pictureUploaded},
+     .confirmsPicture = true},
     // 5
     {.reply = ModuleReply::FileSystemError,
      .test = Equals,

@@ -25,9 +25,10 @@ enum class ReplyAction : uint8_t {
   // A bare OK: log, clear, then the first that applies of the picture
   // stream (upload start pending) and the rate-switch completion.
   BareOk,
-  // Set `sets`, enable the action buttons when asked, log with `label`,
-  // show `status` when there is one (unless `yieldsToRestartNotice` and the
-  // status line tells of an upload cut short by a restart), clear.
+  // Mark the picture uploaded when asked, enable the action buttons when
+  // asked, log with `label`, show `status` when there is one (unless
+  // `yieldsToRestartNotice` and the status line tells of an upload cut short
+  // by a restart), clear.
   Report,
   // The connection-test steps; each logs, judges and clears on its own.
   SimStep,
@@ -47,7 +48,7 @@ struct ReplyRow {
   ReplyAction action = ReplyAction::Report;
   SystemText label = nullptr;
   SystemText status = nullptr;
-  LinkFlag sets = nullptr;
+  bool confirmsPicture = false;
   bool enablesActionButtons = false;
   // A routine confirmation that leaves the restart notice standing once.
   bool yieldsToRestartNotice = false;

@@ -12,6 +12,9 @@
 
 namespace zel {
 
+// JoinText and JoinBytes, like TextToBytes below, only copy today. They stay
+// apart because they mark where a text (no NUL, shown and compared) becomes
+// bytes (written as they are): merging them hides that border.
 QByteArray JoinText(std::initializer_list<QByteArrayView> parts);
 QByteArray JoinBytes(std::initializer_list<QByteArrayView> parts);
 
@@ -36,6 +39,7 @@ int32_t TextToInt(QByteArrayView text);
 // One-byte text of the low byte of `code`; a zero low byte gives the empty text.
 QByteArray CharFromCode(int code);
 
+// A copy: a command leaves as its text's bytes without a terminating NUL.
 QByteArray TextToBytes(QByteArrayView text);
 
 // The bytes before the first NUL.

@@ -11,8 +11,8 @@
 
 namespace zel {
 
-MmsSender::MmsSender(ModuleDialogue& dialogue, const PictureUpload& upload)
-    : dialogue_(dialogue), upload_(upload) {}
+MmsSender::MmsSender(ModuleDialogue& dialogue, const Panel& panel, const PictureUpload& upload)
+    : dialogue_(dialogue), panel_(panel), upload_(upload) {}
 
 void MmsSender::SendMms() {
   // The command would land inside the picture data.
@@ -22,21 +22,18 @@ void MmsSender::SendMms() {
     return;
   }
 
-  Panel& panel = dialogue_.GetPanel();
-  LinkState& state = dialogue_.State();
-
-  const std::optional<QByteArray> recipients = SendableRecipients(panel.RecipientsText());
+  const std::optional<QByteArray> recipients = SendableRecipients(panel_.RecipientsText());
   if (!recipients) {
     dialogue_.AppendToMonitor(texts::InvalidRecipients());
     if (events) events->MmsRefused();
     return;
   }
-  if (!state.pictureUploaded) {
+  if (!dialogue_.PictureUploaded()) {
     dialogue_.AppendToMonitor(texts::PictureNotUploaded());
     if (events) events->MmsRefused();
     return;
   }
-  const std::optional<QByteArray> title = SendableTitle(panel.TitleText());
+  const std::optional<QByteArray> title = SendableTitle(panel_.TitleText());
   if (!title) {
     dialogue_.AppendToMonitor(texts::TitleNotSendable());
     if (events) events->MmsRefused();
@@ -46,9 +43,10 @@ void MmsSender::SendMms() {
   const QByteArray argument =
       title->isEmpty() ? *recipients : JoinText({*recipients, wire::kTitleSeparator, *title});
   dialogue_.SendToModule(
-      TextToBytes(JoinText({state.mmsSendCommand, wire::kAssign, argument, wire::kLineEnd})),
+      TextToBytes(
+          JoinText({dialogue_.MmsSendCommand(), wire::kAssign, argument, wire::kLineEnd})),
       true);
-  state.pictureUploaded = false;
+  dialogue_.SetPictureUploaded(false);
   dialogue_.SetActionButtonsDisabled(true);
   if (events) events->MmsOrdered();
 }

@@ -4,17 +4,20 @@
 namespace zel {
 
 class ModuleDialogue;
+class Panel;
 class PictureUpload;
 
 class MmsSender {
  public:
-  MmsSender(ModuleDialogue& dialogue, const PictureUpload& upload);
+  // `panel` gives the recipients and the title as typed.
+  MmsSender(ModuleDialogue& dialogue, const Panel& panel, const PictureUpload& upload);
 
   // Click handler of 按钮_发送.
   void SendMms();
 
  private:
   ModuleDialogue& dialogue_;
+  const Panel& panel_;
   const PictureUpload& upload_;
 };
 

@@ -20,7 +20,9 @@ QByteArray ReadUpTo(QFile* file, qint64 n) {
   return file->read(n);
 }
 
-// Between writes the buffer holds one NUL byte; it is never sent.
+// Between writes the buffer holds one NUL byte, the mark of a chunk already
+// written; it is never sent. Leave it: the buffer's contents after a stream
+// are part of the upload's record, and the tests pin them.
 QByteArray SpentChunk() { return QByteArray(1, '\0'); }
 
 }  // namespace
@@ -31,7 +33,7 @@ void PictureUpload::StreamPicture() {
   streaming_ = true;
   dialogue_.HoldLineForStream();
 
-  const LinkState& state = dialogue_.State();
+  const UploadState& state = state_;
   DataOutcome outcome = DataOutcome::Done;
   if (state.chunkCount != 0) {
     outcome = StreamChunks();
@@ -43,8 +45,7 @@ void PictureUpload::StreamPicture() {
 
 // A picture below one chunk goes out in a single write.
 PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
-  LinkState& state = dialogue_.State();
-  Panel& panel = dialogue_.GetPanel();
+  UploadState& state = state_;
   QFile* file = state.pictureFile.get();
 
   // One read of the chosen length: a file that grew since it was chosen must
@@ -53,10 +54,10 @@ PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
   state.chunkBuffer = ReadUpTo(file, state.tailLength);
   const qint64 position = file && file->isOpen() ? file->pos() : 0;
   // An emptied file has nothing left to read: show the bar full.
-  panel.SetProgressPosition(length > 0 ? static_cast<int>(position * 1000 / length) : 1000);
+  panel_.SetProgressPosition(length > 0 ? static_cast<int>(position * 1000 / length) : 1000);
   if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
   if (dialogue_.StreamCutByRestart()) return DataOutcome::ModuleRestarted;
-  if (!dialogue_.Port().IsOpen()) return DataOutcome::PortClosed;
+  if (!port_.IsOpen()) return DataOutcome::PortClosed;
 
   if (!state.chunkBuffer.isEmpty()) dialogue_.SendPictureData(state.chunkBuffer);
   if (DialogueEvents* events = dialogue_.Events()) {
@@ -67,18 +68,20 @@ PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
 }
 
 PictureUpload::DataOutcome PictureUpload::StreamChunks() {
-  LinkState& state = dialogue_.State();
-  Panel& panel = dialogue_.GetPanel();
+  UploadState& state = state_;
 
-  panel.SetProgressMaximum(state.chunkCount);
+  panel_.SetProgressMaximum(state.chunkCount);
   const int passes = state.chunkCount;
   for (int pass = 1; pass <= passes; ++pass) {
     // Once the port has been closed under the stream the picture is cut; the
     // rest must not go to a port that has been opened again meanwhile.
-    if (!dialogue_.Port().IsOpen()) return DataOutcome::PortClosed;
+    if (!port_.IsOpen()) return DataOutcome::PortClosed;
 
     QFile* file = state.pictureFile.get();
     state.chunkBuffer = ReadUpTo(file, state.chunkSize);
+    // Floating point on purpose: the status count is defined as a double in
+    // its shortest form (NumberText); every count that occurs is whole, so
+    // the operator sees plain digits.
     double counted = static_cast<double>(state.chunkSize) * pass;
     if (pass == passes) {
       state.chunkBuffer = JoinBytes({state.chunkBuffer, ReadUpTo(file, state.tailLength)});
@@ -95,13 +98,13 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
     if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
     if (dialogue_.StreamCutByRestart()) return DataOutcome::ModuleRestarted;
     state.chunkBuffer = SpentChunk();
-    panel.SetProgressPosition(panel.ProgressPosition() + 1);
+    panel_.SetProgressPosition(panel_.ProgressPosition() + 1);
   }
   return DataOutcome::Done;
 }
 
 void PictureUpload::FinishStream(DataOutcome outcome) {
-  LinkState& state = dialogue_.State();
+  UploadState& state = state_;
   if (state.pictureFile) state.pictureFile->close();
 
   // A closing window may have lost its controls and must not hear from the
@@ -112,7 +115,7 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
     case DataOutcome::WindowClosing:
       break;
     case DataOutcome::ModuleRestarted:
-      dialogue_.GetPanel().SetProgressPosition(0);
+      panel_.SetProgressPosition(0);
       break;
     case DataOutcome::Done:
     case DataOutcome::PortClosed:
@@ -120,9 +123,9 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
       if (!dialogue_.Delay(kEndCommandDelayMs)) break;
       if (!dialogue_.StreamCutByRestart()) {
         endSent = dialogue_.SendStreamEndCommand(
-            TextToBytes(JoinText({state.uploadEndCommand, wire::kLineEnd})));
+            TextToBytes(JoinText({dialogue_.UploadEndCommand(), wire::kLineEnd})));
       }
-      dialogue_.GetPanel().SetProgressPosition(0);
+      panel_.SetProgressPosition(0);
       break;
   }
   streaming_ = false;

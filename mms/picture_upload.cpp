@@ -38,8 +38,11 @@ int32_t LengthField(qint64 size) {
 
 }  // namespace
 
-PictureUpload::PictureUpload(ModuleDialogue& dialogue, PictureChooser& chooser)
-    : dialogue_(dialogue), chooser_(chooser) {}
+PictureUpload::PictureUpload(ModuleDialogue& dialogue, Panel& panel, const ModulePort& port,
+                             PictureChooser& chooser)
+    : dialogue_(dialogue), panel_(panel), port_(port), chooser_(chooser) {}
+
+void PictureUpload::Release() { state_.chunkBuffer = QByteArray(); }
 
 void PictureUpload::BeginPictureUpload() {
   // A new upload would replace the file and counts the running stream reads,
@@ -49,7 +52,7 @@ void PictureUpload::BeginPictureUpload() {
   // The dialog is modal: the window may have begun to close meanwhile.
   if (!path || streaming_ || dialogue_.Closing()) return;
 
-  LinkState& state = dialogue_.State();
+  UploadState& state = state_;
   dialogue_.SetStatus(texts::StatusPictureChosen());
   state.chunkBuffer.clear();
   state.pictureLength = 0;
@@ -69,6 +72,9 @@ void PictureUpload::BeginPictureUpload() {
   state.chunkSize = kChunkSize;
   const qint64 size = state.pictureFile->size();
   state.pictureLength = LengthField(size);
+  // Floating point on purpose: the upload's defined rule is the quotient and
+  // remainder of doubles, truncated. For every length that can occur it
+  // equals integer arithmetic; the unit tests pin the figures either way.
   const double length = state.pictureLength;
   state.chunkCount = static_cast<int32_t>(TruncateToInt(length / state.chunkSize));
   state.tailLength = static_cast<int32_t>(TruncateToInt(std::fmod(length, state.chunkSize)));
@@ -83,11 +89,12 @@ void PictureUpload::BeginPictureUpload() {
     return;
   }
 
-  dialogue_.SendToModule(TextToBytes(JoinText({state.uploadStartCommand, wire::kLineEnd})), true);
-  state.uploadStartPending = true;
+  dialogue_.SendToModule(TextToBytes(JoinText({dialogue_.UploadStartCommand(), wire::kLineEnd})),
+                         true);
+  dialogue_.SetUploadStartPending(true);
   if (events) events->UploadStarted(size);
 }
 
-void PictureUpload::DropPendingUploadStart() { dialogue_.State().uploadStartPending = false; }
+void PictureUpload::DropPendingUploadStart() { dialogue_.SetUploadStartPending(false); }
 
 }  // namespace zel

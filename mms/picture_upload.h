@@ -1,14 +1,21 @@
 #pragma once
 // Choosing, measuring and streaming the picture into the module.
 
+#include "mms/upload_state.h"
+
 namespace zel {
 
 class ModuleDialogue;
+class ModulePort;
+class Panel;
 class PictureChooser;
 
 class PictureUpload {
  public:
-  PictureUpload(ModuleDialogue& dialogue, PictureChooser& chooser);
+  // `panel` carries the progress bar; `port` says whether the line is still
+  // there between chunks. Both are the dialogue's own, handed in by the shell.
+  PictureUpload(ModuleDialogue& dialogue, Panel& panel, const ModulePort& port,
+                PictureChooser& chooser);
 
   // Click handler of 按钮_上传.
   void BeginPictureUpload();
@@ -16,6 +23,10 @@ class PictureUpload {
   void StreamPicture();
   // True while StreamPicture runs (between its first chunk and its end command).
   bool Streaming() const { return streaming_; }
+
+  const UploadState& State() const { return state_; }
+  // Part of the exit hook: frees the chunk buffer; the file is left as it is.
+  void Release();
 
   // The module takes pictures of at most this many bytes ("100K").
   static constexpr int kMaxPictureLength = 99999;
@@ -40,7 +51,10 @@ class PictureUpload {
   void DropPendingUploadStart();
 
   ModuleDialogue& dialogue_;
+  Panel& panel_;
+  const ModulePort& port_;
   PictureChooser& chooser_;
+  UploadState state_;
   bool streaming_ = false;
 };
 

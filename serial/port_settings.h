@@ -1,5 +1,8 @@
 #pragma once
 // The settings the serial component holds; they take effect at the next open.
+// The line settings are integer codes, not QSerialPort's enums, on purpose:
+// the record is the serial service's own, the same on every platform, and
+// qt_serial_device.cpp alone translates it for Qt.
 
 #include <QString>
 #include <cstdint>

@@ -12,64 +12,56 @@ namespace zel {
 
 namespace {
 
-// The port-closed state of the link controls, after the button's close or a
-// lost device.
-void ShowPortClosed(ModuleDialogue& dialogue) {
-  Panel& panel = dialogue.GetPanel();
-  panel.SetToggleCaption(texts::CaptionOpen());
-  dialogue.SetStatus(texts::StatusDisconnected());
-  panel.SetPortBoxEnabled(true);
-  panel.SetRateBoxEnabled(true);
-  dialogue.SetActionButtonsDisabled(true);
-}
+// The line needs a moment after an open before it takes the echo-off command.
+constexpr int kEchoOffDelayMs = 5;
 
 }  // namespace
 
-PortToggle::PortToggle(ModuleDialogue& dialogue, SerialPort& port)
-    : dialogue_(dialogue), port_(port) {}
+PortToggle::PortToggle(ModuleDialogue& dialogue, Panel& panel, SerialPort& port)
+    : dialogue_(dialogue), panel_(panel), port_(port) {}
 
 void PortToggle::ToggleSerialPort() {
-  Panel& panel = dialogue_.GetPanel();
-  if (!TextEquals(panel.ToggleCaption(), texts::CaptionOpen())) {
-    port_.Close();
-    ShowPortClosed(dialogue_);
+  if (!TextEquals(panel_.ToggleCaption(), texts::CaptionOpen())) {
+    dialogue_.ClosePort();
+    dialogue_.SetStatus(texts::StatusDisconnected());
     return;
   }
 
   PortSettings& settings = port_.Settings();
   // The entries are COM1 to COM15; a typed "COMn" names port n as well.
-  settings.SetPortNumber(PortNumberFromText(panel.PortText()));
+  settings.SetPortNumber(PortNumberFromText(panel_.PortText()));
   // The rate box may hold typed text, full-width digits included.
-  settings.SetBaudRate(TextToInt(gbk::Encode(panel.RateText())));
+  settings.SetBaudRate(TextToInt(gbk::Encode(panel_.RateText())));
+  // 8N1, as the serial line to the module is defined; codes as in PortSettings.
   settings.parity = 0;
   settings.dataBits = 8;
   settings.stopBits = 1;
 
-  panel.SetPortBoxEnabled(false);
-  panel.SetRateBoxEnabled(false);
-  LinkState& state = dialogue_.State();
-  state.uploadStartPending = false;
-  state.pictureUploaded = false;
+  panel_.SetPortBoxEnabled(false);
+  panel_.SetRateBoxEnabled(false);
+  // A new line starts with no upload under way and no picture to send.
+  dialogue_.SetUploadStartPending(false);
+  dialogue_.SetPictureUploaded(false);
   dialogue_.SetActionButtonsDisabled(false);
 
   if (!port_.Open()) {
-    panel.SetPortBoxEnabled(true);
-    panel.SetRateBoxEnabled(true);
+    panel_.SetPortBoxEnabled(true);
+    panel_.SetRateBoxEnabled(true);
     dialogue_.SetActionButtonsDisabled(true);
-    panel.ShowOpenFailure(port_.LastOpenError());
+    panel_.ShowOpenFailure(port_.LastOpenError());
     return;
   }
 
-  panel.SetToggleCaption(texts::CaptionClose());
+  panel_.SetToggleCaption(texts::CaptionClose());
   dialogue_.SetStatus(texts::StatusConnected());
   // Bytes the module sends meanwhile are handled, then dropped by the send.
-  if (!dialogue_.Delay(5)) return;  // the window is closing
+  if (!dialogue_.Delay(kEchoOffDelayMs)) return;  // the window is closing
   dialogue_.SendToModule(TextToBytes(wire::kEchoOff), true);
 }
 
 void PortToggle::OnDeviceLost() {
-  port_.Close();
-  ShowPortClosed(dialogue_);
+  dialogue_.ClosePort();
+  dialogue_.SetStatus(texts::StatusDisconnected());
 }
 
 }  // namespace zel

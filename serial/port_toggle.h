@@ -4,11 +4,14 @@
 namespace zel {
 
 class ModuleDialogue;
+class Panel;
 class SerialPort;
 
 class PortToggle {
  public:
-  PortToggle(ModuleDialogue& dialogue, SerialPort& port);
+  // `panel` gives the chosen port and rate and shows the open state; the
+  // closed state is the dialogue's ClosePort.
+  PortToggle(ModuleDialogue& dialogue, Panel& panel, SerialPort& port);
 
   // Click handler of 按钮_开关.
   void ToggleSerialPort();
@@ -17,6 +20,7 @@ class PortToggle {
 
  private:
   ModuleDialogue& dialogue_;
+  Panel& panel_;
   SerialPort& port_;
 };
 

@@ -2,21 +2,21 @@
 // The picture dialog: a modal "open" dialog for one existing JPEG file. It
 // offers the file confirmed last time again.
 
-#include "mms/picture_chooser.h"
-
 #include <QObject>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
 namespace zel::ui {
 
-class PictureFileDialog : public QObject, public PictureChooser {
+class PictureFileDialog : public QObject {
   Q_OBJECT
  public:
   explicit PictureFileDialog(QObject* parent = nullptr);
 
-  std::optional<QString> Choose() override;
+  // The full path the operator confirmed, or nothing when cancelled.
+  std::optional<QString> Choose();
 
   // The name filter in the dialog's own form, e.g. "JPEG图片(*.jpg)".
   static QString NameFilter();

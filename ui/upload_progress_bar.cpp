@@ -8,20 +8,20 @@ UploadProgressBar::UploadProgressBar(QWidget* parent) : QProgressBar(parent) {
   setOrientation(Qt::Horizontal);
   setTextVisible(false);
   setFocusPolicy(Qt::NoFocus);
-  Show();
+  ApplyToBar();
 }
 
 void UploadProgressBar::SetMaximum(int value) {
   maximum_ = std::clamp(value, 0, kLimit);
-  Show();
+  ApplyToBar();
 }
 
 void UploadProgressBar::SetPosition(int value) {
   position_ = std::clamp(value, 0, kLimit);
-  Show();
+  ApplyToBar();
 }
 
-void UploadProgressBar::Show() {
+void UploadProgressBar::ApplyToBar() {
   // QProgressBar ignores values outside its range and turns a 0..0 range into
   // a busy indicator; the bar shows the position held within the range instead.
   if (maximum_ == 0) {

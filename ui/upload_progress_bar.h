@@ -20,7 +20,7 @@ class UploadProgressBar : public QProgressBar {
   int Position() const { return position_; }
 
  private:
-  void Show();
+  void ApplyToBar();
 
   int maximum_ = 100;
   int position_ = 0;

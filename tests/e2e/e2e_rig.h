@@ -11,7 +11,7 @@
 #include "mms/picture_chooser.h"
 #include "serial/serial_port.h"
 #include "support/modsim_process.h"
-#include "ui/control_states.h"
+#include "support/control_states.h"
 #include "ui/main_window.h"
 
 #include <QAbstractButton>

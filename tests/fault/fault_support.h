@@ -10,7 +10,7 @@
 #include "serial/serial_port.h"
 #include "support/modsim_process.h"
 #include "unit/mms/mms_rig.h"  // PictureBytes, ProcessHoldsOpen, Gbk
-#include "ui/control_states.h"
+#include "support/control_states.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -119,7 +119,7 @@ struct ToolRig {
   }
 
   ui::MainWindow& Window() { return app->Window(); }
-  LinkState& State() { return app->Dialogue().State(); }
+  const LinkState& State() const { return app->Dialogue().State(); }
 
   void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
   void ClickToggle() { Click(Window().ToggleButton()); }

@@ -44,7 +44,7 @@ struct LineRig {
     dialogue.SetActionButtonsDisabled(false);
   }
 
-  void SetFlags(int bits) { SetLinkFlags(dialogue.State(), bits); }
+  void SetFlags(int bits) { SetLinkFlags(dialogue, bits); }
   int Flags() const { return LinkFlags(dialogue.State()); }
 
   // One read from the device, and everything it delivers.

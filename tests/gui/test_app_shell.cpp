@@ -7,7 +7,7 @@
 #include "link/gbk.h"
 #include "link/texts.h"
 #include "serial/serial_port.h"
-#include "ui/control_states.h"
+#include "support/control_states.h"
 #include "ui/monitor_box.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "app/app.h"
 #include "gui_support.h"
 #include "serial/serial_port.h"
-#include "ui/control_states.h"
+#include "support/control_states.h"
 #include "ui/recipients_box.h"
 
 #include <QPushButton>
@@ -59,7 +59,7 @@ bool ControlStatesTest::Step(const QString& step) {
     return QTest::qWaitFor([this] { return !app_->Port().IsOpen(); }, 3000);
   }
   if (step == QLatin1String("send")) {
-    app_->Dialogue().State().pictureUploaded = true;  // as after a confirmed upload
+    app_->Dialogue().SetPictureUploaded(true);  // as after a confirmed upload
     app_->Window().Recipients()->setPlainText(QStringLiteral("13800138000"));
     Click("按钮_发送");
     return pty.ReadFor(2000, 24) == "AT^MMSSEND=13800138000\r\n";

@@ -3,7 +3,7 @@
 
 #include "gui_support.h"
 #include "link/texts.h"
-#include "ui/control_states.h"
+#include "support/control_states.h"
 #include "ui/main_window.h"
 
 #include <QSignalSpy>

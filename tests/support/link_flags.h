@@ -2,7 +2,7 @@
 // The awaiting flags of LinkState as one bit set, so a test table can state
 // and compare them in one column.
 
-#include "link/link_state.h"
+#include "link/module_dialogue.h"
 
 namespace zel::test {
 
@@ -16,14 +16,15 @@ enum LinkFlagBit : int {
   kBaud9600 = 1 << 6,
 };
 
-inline void SetLinkFlags(LinkState& s, int bits) {
-  s.simQueryPending = bits & kSim;
-  s.operatorQueryPending = bits & kOperator;
-  s.signalQueryPending = bits & kSignal;
-  s.uploadStartPending = bits & kUploadStart;
-  s.pictureUploaded = bits & kUploaded;
-  s.baud115200Pending = bits & kBaud115200;
-  s.baud9600Pending = bits & kBaud9600;
+// Through the dialogue's own flag operations, the only writers of the flags.
+inline void SetLinkFlags(ModuleDialogue& d, int bits) {
+  d.SetSimQueryPending(bits & kSim);
+  d.SetOperatorQueryPending(bits & kOperator);
+  d.SetSignalQueryPending(bits & kSignal);
+  d.SetUploadStartPending(bits & kUploadStart);
+  d.SetPictureUploaded(bits & kUploaded);
+  d.SetBaud115200Pending(bits & kBaud115200);
+  d.SetBaud9600Pending(bits & kBaud9600);
 }
 
 inline int LinkFlags(const LinkState& s) {

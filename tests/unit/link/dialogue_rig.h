@@ -27,7 +27,7 @@ struct DialogueRig {
     port.onWrite = [this](const QByteArray& data) { pending = answers.value(data); };
   }
 
-  LinkState& State() { return dialogue.State(); }
+  const LinkState& State() const { return dialogue.State(); }
 
   void Feed(QByteArrayView bytes) {
     for (char c : bytes) dialogue.OnModuleByte(static_cast<uint8_t>(c));
@@ -41,7 +41,7 @@ struct DialogueRig {
     }
   }
 
-  void SetFlags(int bits) { SetLinkFlags(State(), bits); }
+  void SetFlags(int bits) { SetLinkFlags(dialogue, bits); }
   int Flags() const { return LinkFlags(dialogue.State()); }
 
   QByteArrayList Appends() const { return QByteArrayList(panel.appends); }

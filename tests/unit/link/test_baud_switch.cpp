@@ -121,7 +121,7 @@ class BaudSwitchTest : public QObject {
     int streams = 0;
     rig.dialogue.SetPictureStreamer([&] { ++streams; });
     rig.dialogue.SwitchModuleBaudRate();
-    rig.State().uploadStartPending = true;
+    rig.dialogue.SetUploadStartPending(true);
 
     rig.Feed(kOk);
     QCOMPARE(streams, 1);

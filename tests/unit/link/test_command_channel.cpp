@@ -52,7 +52,7 @@ class CommandChannelTest : public QObject {
     QCOMPARE(rig.Writes(), portOpen ? QByteArrayList{data} : QByteArrayList{});
     QCOMPARE(rig.Appends(), shown.isEmpty() ? QByteArrayList{} : QByteArrayList{shown});
     // The emptied buffer matches from scratch: the old prefix is gone.
-    rig.State().simQueryPending = true;
+    rig.dialogue.SetSimQueryPending(true);
     rig.Feed("\r\n\r\nOK\r\n");
     QVERIFY(rig.State().simQueryPending);
   }
@@ -134,20 +134,18 @@ class CommandChannelTest : public QObject {
     QCOMPARE(rig.State().uploadStartCommand, QByteArray("AT^MMSUPSTART"));
     QCOMPARE(rig.State().uploadEndCommand, QByteArray("AT^MMSUPEND"));
     QCOMPARE(rig.State().mmsSendCommand, QByteArray("AT^MMSSEND"));
-    rig.State().chunkBuffer = QByteArray(1, '\0');
     rig.Feed("partial");
 
     rig.dialogue.ReleaseLinkState();
     QVERIFY(rig.dialogue.Released());
-    QVERIFY(rig.State().chunkBuffer.isEmpty());
     QVERIFY(rig.State().uploadStartCommand.isEmpty());
     QVERIFY(rig.State().uploadEndCommand.isEmpty());
     QVERIFY(rig.State().mmsSendCommand.isEmpty());
     QVERIFY(rig.State().receiveBuffer.IsEmpty());
 
-    rig.State().mmsSendCommand = "kept";
+    rig.dialogue.InitCommandWords();
     rig.dialogue.ReleaseLinkState();
-    QCOMPARE(rig.State().mmsSendCommand, QByteArray("kept"));
+    QCOMPARE(rig.State().mmsSendCommand, QByteArray("AT^MMSSEND"));
   }
 };
 

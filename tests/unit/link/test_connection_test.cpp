@@ -92,7 +92,7 @@ class ConnectionTestTest : public QObject {
     QFETCH(QByteArray, answer);
     QFETCH(bool, normal);
     DialogueRig rig;
-    rig.State().signalQueryPending = true;
+    rig.dialogue.SetSignalQueryPending(true);
     rig.Feed(answer);
     QCOMPARE(rig.Appends(),
              (QByteArrayList{Gprs(answer), normal ? texts::VerdictSignalNormal()

@@ -50,8 +50,8 @@ struct MmsRig {
   FakePort port;
   ModuleDialogue dialogue{panel, port};
   FakeChooser chooser;
-  PictureUpload upload{dialogue, chooser};
-  MmsSender sender{dialogue, upload};
+  PictureUpload upload{dialogue, panel, port, chooser};
+  MmsSender sender{dialogue, panel, upload};
   QTemporaryDir dir;
 
   static inline const QByteArray kStartCommand = "AT^MMSUPSTART\r\n";
@@ -62,7 +62,8 @@ struct MmsRig {
     dialogue.SetActionButtonsDisabled(false);  // the port is open
   }
 
-  LinkState& State() { return dialogue.State(); }
+  const LinkState& State() const { return dialogue.State(); }
+  const UploadState& Picture() const { return upload.State(); }
 
   QString WriteFile(const QString& name, const QByteArray& content) {
     const QString path = dir.filePath(name);
@@ -82,7 +83,7 @@ struct MmsRig {
 
   // What the dispatcher does on the module's OK to the upload-start command.
   void ModuleAnswersOk() {
-    State().uploadStartPending = false;
+    dialogue.SetUploadStartPending(false);
     upload.StreamPicture();
   }
 };

@@ -67,7 +67,7 @@ void MmsSendTest::refusedOrSent() {
   MmsRig rig;
   rig.panel.recipients = recipients;
   rig.panel.title = title;
-  rig.State().pictureUploaded = uploaded;
+  rig.dialogue.SetPictureUploaded(uploaded);
 
   rig.sender.SendMms();
 

@@ -92,7 +92,7 @@ void PictureStreamTest::writesFollowTheTable() {
   QCOMPARE(Joined(DataWrites(writes)), PictureBytes(length));
   // Picture chunks are not echoed; only the end command is.
   QCOMPARE(rig.panel.appends, QList<QByteArray>{Echo(MmsRig::kEndCommand)});
-  const LinkState& s = rig.State();
+  const UploadState& s = rig.Picture();
   QVERIFY(!s.pictureFile->isOpen());
   // A stream that wrote data leaves the spent marker; an empty picture leaves none.
   QCOMPARE(s.chunkBuffer, length > 0 ? QByteArray(1, '\0') : QByteArray());
@@ -152,7 +152,7 @@ void PictureStreamTest::progressAndStatusAtEveryWrite() {
   QList<SeenAtWrite> observed;
   rig.port.onWrite = [&](const QByteArray&) {
     observed.append({rig.panel.status, rig.panel.progressPosition,
-                     rig.State().pictureFile->isOpen()});
+                     rig.Picture().pictureFile->isOpen()});
   };
 
   rig.ModuleAnswersOk();
@@ -239,7 +239,7 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
   MmsRig rig;
   rig.Upload(1000);
   rig.dialogue.SetActionButtonsDisabled(disabledBefore);
-  rig.State().pictureUploaded = true;  // an earlier picture, ready to send
+  rig.dialogue.SetPictureUploaded(true);  // an earlier picture, ready to send
   rig.panel.recipients = "13800000000";
   rig.chooser.next = rig.WriteFile("other.jpg", PictureBytes(300));
   const int choices = rig.chooser.calls;
@@ -256,7 +256,7 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
     // Held back, not written: false, and no echo yet.
     QVERIFY(!rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));  // connection test
     QVERIFY(!rig.dialogue.SendToModule("AT+CSQ\r\n", true));     // its next step
-    rig.State().uploadStartPending = false;
+    rig.dialogue.SetUploadStartPending(false);
     rig.upload.StreamPicture();  // a stray OK must not start a second stream
     if (outcomeMidStream) rig.dialogue.SetActionButtonsDisabled(false);
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
@@ -286,7 +286,7 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
                                                      sim, signal}));
   QCOMPARE(rig.chooser.calls, choices);
   QVERIFY(rig.State().pictureUploaded);
-  QCOMPARE(rig.State().pictureLength, 1000);
+  QCOMPARE(rig.Picture().pictureLength, 1000);
   QVERIFY(rig.panel.AllActionButtonsDisabled(disabledAfter));
   // The line is free again once the stream is over.
   QVERIFY(rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));
@@ -314,6 +314,8 @@ void PictureStreamTest::closingWindowEndsTheStreamAtOnce() {
   int appends = -1, statuses = -1, positions = -1;
   std::map<ActionButton, bool> buttons;
   auto close = [&] {
+    // A command that fell due just before: held back, and dropped with the window.
+    rig.dialogue.SendToModule("AT+CSQ\r\n", true);
     rig.dialogue.BeginShutdown();
     appends = rig.panel.appends.size();
     statuses = rig.panel.statuses.size();
@@ -334,7 +336,7 @@ void PictureStreamTest::closingWindowEndsTheStreamAtOnce() {
   QCOMPARE(rig.panel.statuses.size(), statuses);
   QCOMPARE(rig.panel.progressPositions.size(), positions);
   QCOMPARE(rig.panel.disabled, buttons);
-  QVERIFY(!rig.State().pictureFile->isOpen());
+  QVERIFY(!rig.Picture().pictureFile->isOpen());
   QVERIFY(!rig.upload.Streaming());
 }
 
@@ -358,7 +360,7 @@ void PictureStreamTest::portClosedUnderTheStreamCutsThePicture() {
            (QList<QByteArray>{PictureBytes(1000).left(256), MmsRig::kEndCommand}));
   QCOMPARE(rig.panel.status, Gbk("上传256字节"));
   QCOMPARE(rig.panel.progressPosition, 0);
-  QVERIFY(!rig.State().pictureFile->isOpen());
+  QVERIFY(!rig.Picture().pictureFile->isOpen());
   QVERIFY(!rig.dialogue.LineHeldForStream());
 }
 
@@ -385,7 +387,7 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   namespace ex = zel::expected;
   MmsRig rig;
   rig.Upload(length);
-  rig.State().pictureUploaded = true;  // an earlier picture, lost with the restart
+  rig.dialogue.SetPictureUploaded(true);  // an earlier picture, lost with the restart
   rig.port.writes.clear();
   rig.panel.appends.clear();
 
@@ -397,7 +399,7 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   auto restart = [&] {
     QVERIFY(rig.upload.Streaming());
     if (stepFellDue) {
-      rig.State().simQueryPending = true;
+      rig.dialogue.SetSimQueryPending(true);
       feed(simAnswer);  // the SIM step: its operator query is held back
     }
     feed(banner);
@@ -445,7 +447,7 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   QVERIFY(!s.pictureUploaded);
   QVERIFY(!s.uploadStartPending);
   QCOMPARE(s.operatorQueryPending, stepFellDue);
-  QVERIFY(!s.pictureFile->isOpen());
+  QVERIFY(!rig.Picture().pictureFile->isOpen());
   QCOMPARE(rig.panel.progressPosition, 0);
   QVERIFY(!rig.upload.Streaming());
   QVERIFY(!rig.dialogue.LineHeldForStream());

@@ -22,6 +22,7 @@ class UploadStartTest : public QObject {
   void cancelChangesNothing();
   void newUploadClosesTheEarlierFile_data();
   void newUploadClosesTheEarlierFile();
+  void releaseFreesTheChunkBuffer();
   void lateOkAfterARefusedPictureStreamsNothing_data();
   void lateOkAfterARefusedPictureStreamsNothing();
 };
@@ -43,11 +44,12 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
   QFETCH(int, chunks);
   QFETCH(int, tail);
   MmsRig rig;
-  rig.State().pictureUploaded = true;  // an earlier picture still counts
+  rig.dialogue.SetPictureUploaded(true);  // an earlier picture still counts
 
   rig.Upload(length);
 
   const LinkState& s = rig.State();
+  const UploadState& p = rig.Picture();
   QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
   QCOMPARE(rig.panel.appends,
            (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
@@ -55,13 +57,13 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
   QCOMPARE(rig.port.writes, QList<QByteArray>{MmsRig::kStartCommand});
   QVERIFY(s.uploadStartPending);
   QVERIFY(s.pictureUploaded);
-  QCOMPARE(s.pictureLength, length);
-  QCOMPARE(s.chunkSize, 256);
-  QCOMPARE(s.chunkCount, chunks);
-  QCOMPARE(s.tailLength, tail);
-  QVERIFY(s.chunkBuffer.isEmpty());
-  QVERIFY(s.pictureFile && s.pictureFile->isOpen());
-  QCOMPARE(s.pictureFile->pos(), 0);
+  QCOMPARE(p.pictureLength, length);
+  QCOMPARE(p.chunkSize, 256);
+  QCOMPARE(p.chunkCount, chunks);
+  QCOMPARE(p.tailLength, tail);
+  QVERIFY(p.chunkBuffer.isEmpty());
+  QVERIFY(p.pictureFile && p.pictureFile->isOpen());
+  QCOMPARE(p.pictureFile->pos(), 0);
 }
 
 void UploadStartTest::pictureOf100KIsRefusedAfterItsLength_data() {
@@ -76,23 +78,24 @@ void UploadStartTest::pictureOf100KIsRefusedAfterItsLength() {
   QFETCH(int, length);
   QFETCH(bool, pendingBefore);
   MmsRig rig;
-  rig.State().uploadStartPending = pendingBefore;
+  rig.dialogue.SetUploadStartPending(pendingBefore);
 
   const QString path = rig.Upload(length);
 
   const LinkState& s = rig.State();
+  const UploadState& p = rig.Picture();
   QCOMPARE(rig.panel.appends,
            (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
                               Gbk("\r\n图片大小超过最大发送字节100K！\r\n")}));
   QVERIFY(rig.port.writes.isEmpty());
   // A start still awaiting its OK is dropped with the refused picture.
   QVERIFY(!s.uploadStartPending);
-  QVERIFY(s.pictureFile);
-  QVERIFY(!s.pictureFile->isOpen());
+  QVERIFY(p.pictureFile);
+  QVERIFY(!p.pictureFile->isOpen());
   QVERIFY(!ProcessHoldsOpen(path));
-  QCOMPARE(s.pictureLength, length);
-  QCOMPARE(s.chunkCount, length / 256);
-  QCOMPARE(s.tailLength, length % 256);
+  QCOMPARE(p.pictureLength, length);
+  QCOMPARE(p.chunkCount, length / 256);
+  QCOMPARE(p.tailLength, length % 256);
 }
 
 void UploadStartTest::unopenablePictureStopsSilently_data() {
@@ -117,25 +120,31 @@ void UploadStartTest::unopenablePictureStopsSilently() {
     path = rig.WriteFile("locked.jpg", PictureBytes(300));
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
   }
-  LinkState& s = rig.State();
-  s.uploadStartPending = true;  // an earlier start still awaits its OK
-  s.pictureLength = 77;
-  s.chunkCount = 5;
-  s.tailLength = 9;
-  s.chunkBuffer = "left over";
+  // An earlier picture, streamed (its spent chunk left in the buffer), and
+  // an earlier start that still awaits its OK.
+  rig.Upload(77 * 256 + 9, QStringLiteral("earlier.jpg"));
+  rig.ModuleAnswersOk();
+  rig.dialogue.SetUploadStartPending(true);
+  QCOMPARE(rig.Picture().chunkBuffer, QByteArray(1, '\0'));
+  rig.panel.statuses.clear();
+  rig.panel.appends.clear();
+  rig.port.writes.clear();
 
   rig.chooser.next = path;
   rig.upload.BeginPictureUpload();
 
+  const LinkState& s = rig.State();
+  const UploadState& p = rig.Picture();
+
   QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
   QVERIFY(rig.panel.appends.isEmpty());
   QVERIFY(rig.port.writes.isEmpty());
-  QVERIFY(!s.pictureFile);
+  QVERIFY(!p.pictureFile);
   QVERIFY(!s.uploadStartPending);  // dropped: the earlier picture's file is closed
-  QCOMPARE(s.pictureLength, 0);
-  QCOMPARE(s.chunkCount, 0);
-  QCOMPARE(s.tailLength, 0);
-  QVERIFY(s.chunkBuffer.isEmpty());
+  QCOMPARE(p.pictureLength, 0);
+  QCOMPARE(p.chunkCount, 0);
+  QCOMPARE(p.tailLength, 0);
+  QVERIFY(p.chunkBuffer.isEmpty());
   if (kind == "missing") QVERIFY2(!QFile::exists(path), "the upload must not create the picture");
 }
 
@@ -145,23 +154,29 @@ void UploadStartTest::cancelChangesNothing() {
   rig.panel.appends.clear();
   rig.panel.statuses.clear();
   rig.port.writes.clear();
-  rig.State().chunkBuffer = "kept";
 
   rig.chooser.next.reset();
   rig.upload.BeginPictureUpload();
 
   const LinkState& s = rig.State();
+  const UploadState& p = rig.Picture();
   QCOMPARE(rig.chooser.calls, 2);
   QVERIFY(rig.panel.statuses.isEmpty());
   QVERIFY(rig.panel.appends.isEmpty());
   QVERIFY(rig.port.writes.isEmpty());
   QVERIFY(s.uploadStartPending);
-  QCOMPARE(s.pictureLength, 1000);
-  QCOMPARE(s.chunkCount, 3);
-  QCOMPARE(s.tailLength, 232);
-  QCOMPARE(s.chunkBuffer, QByteArray("kept"));
-  QVERIFY(s.pictureFile && s.pictureFile->isOpen());
+  QCOMPARE(p.pictureLength, 1000);
+  QCOMPARE(p.chunkCount, 3);
+  QCOMPARE(p.tailLength, 232);
+  QVERIFY(p.pictureFile && p.pictureFile->isOpen());
   QVERIFY(ProcessHoldsOpen(earlier));
+
+  // After the stream the spent chunk stays in the buffer through a cancel too.
+  rig.ModuleAnswersOk();
+  rig.upload.BeginPictureUpload();
+  QCOMPARE(rig.chooser.calls, 3);
+  QCOMPARE(p.chunkBuffer, QByteArray(1, '\0'));
+  QCOMPARE(p.pictureLength, 1000);
 }
 
 void UploadStartTest::newUploadClosesTheEarlierFile_data() {
@@ -186,7 +201,18 @@ void UploadStartTest::newUploadClosesTheEarlierFile() {
 
   QVERIFY(!ProcessHoldsOpen(first));
   QCOMPARE(ProcessHoldsOpen(second), secondExists);
-  QCOMPARE(rig.State().pictureLength, secondExists ? 300 : 0);
+  QCOMPARE(rig.Picture().pictureLength, secondExists ? 300 : 0);
+}
+
+void UploadStartTest::releaseFreesTheChunkBuffer() {
+  MmsRig rig;
+  rig.Upload(300);
+  rig.ModuleAnswersOk();
+  QCOMPARE(rig.Picture().chunkBuffer, QByteArray(1, '\0'));
+
+  rig.upload.Release();
+  QVERIFY(rig.Picture().chunkBuffer.isEmpty());
+  QVERIFY(rig.Picture().chunkBuffer.isNull());
 }
 
 void UploadStartTest::lateOkAfterARefusedPictureStreamsNothing_data() {
@@ -210,7 +236,7 @@ void UploadStartTest::lateOkAfterARefusedPictureStreamsNothing() {
   rig.dialogue.SetPictureStreamer([&rig] { rig.upload.StreamPicture(); });
   rig.Upload(1000, "first.jpg");
   QVERIFY(rig.State().uploadStartPending);
-  rig.State().baud9600Pending = rateSwitchPending;
+  rig.dialogue.SetBaud9600Pending(rateSwitchPending);
 
   if (refused == "large") {
     rig.Upload(100000, "large.jpg");

@@ -41,7 +41,7 @@ class PortToggleTest : public QObject {
     panel_ = std::make_unique<FakePanel>();
     port_ = std::make_unique<SerialPort>();
     dialogue_ = std::make_unique<ModuleDialogue>(*panel_, *port_);
-    toggle_ = std::make_unique<PortToggle>(*dialogue_, *port_);
+    toggle_ = std::make_unique<PortToggle>(*dialogue_, *panel_, *port_);
   }
   void cleanup() {
     toggle_.reset();
@@ -52,8 +52,8 @@ class PortToggleTest : public QObject {
   }
 
   void openShowsPortOpenAndSwitchesEchoOff() {
-    dialogue_->State().uploadStartPending = true;
-    dialogue_->State().pictureUploaded = true;
+    dialogue_->SetUploadStartPending(true);
+    dialogue_->SetPictureUploaded(true);
     toggle_->ToggleSerialPort();
 
     QVERIFY(port_->IsOpen());
@@ -72,8 +72,8 @@ class PortToggleTest : public QObject {
   void closeShowsPortClosedAndKeepsFlags() {
     toggle_->ToggleSerialPort();
     QVERIFY(port_->IsOpen());
-    dialogue_->State().simQueryPending = true;
-    dialogue_->State().baud9600Pending = true;
+    dialogue_->SetSimQueryPending(true);
+    dialogue_->SetBaud9600Pending(true);
     peer_->Read(100);
 
     toggle_->ToggleSerialPort();
@@ -137,7 +137,7 @@ class PortToggleTest : public QObject {
     if (!device.isEmpty()) qputenv("ZELMORAN_COM1", device);
     panel_->rateText = rateText;
     panel_->SetStatusCaption("unchanged");
-    dialogue_->State().pictureUploaded = true;
+    dialogue_->SetPictureUploaded(true);
 
     toggle_->ToggleSerialPort();
     QVERIFY(!port_->IsOpen());

@@ -1,4 +1,4 @@
-#include "ui/control_states.h"
+#include "support/control_states.h"
 
 #include "link/gbk.h"
 #include "link/texts.h"
