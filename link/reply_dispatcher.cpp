@@ -41,6 +41,9 @@ bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
       // out of upload mode. The stream, waiting beneath this call, stops.
       const bool cut = lineHeld_;
       if (cut) CutStreamForRestart();
+      // An upload start the module had not answered is lost with the
+      // restart: a later OK (answering something else) must not stream.
+      if (state_.uploadStartPending) SetUploadStartPending(false);
       // Bytes arriving meanwhile are handled by their own calls; the send
       // below drops whatever they leave in the buffer.
       if (!Delay(kEchoOffDelayMs)) return false;

@@ -45,6 +45,10 @@ class ReplyDispatcherTest : public QObject {
     QTest::newRow("1 banner") << 0 << kBanner
                               << QByteArrayList{Gprs(kBanner), Pc("ATE0\r\n")} << none
                               << QByteArrayList{"ATE0\r\n"} << 0 << false;
+    QTest::newRow("1 banner drops an unanswered upload start")
+        << int(kUploadStart | kSim | kBaud9600) << kBanner
+        << QByteArrayList{Gprs(kBanner), Pc("ATE0\r\n")} << none << QByteArrayList{"ATE0\r\n"}
+        << int(kSim | kBaud9600) << false;
     QTest::newRow("2 echo off") << 0 << QByteArray("ATE0\r\n\r\nOK\r\n")
                                 << QByteArrayList{texts::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n"}
                                 << texts::StatusEchoOff() << QByteArrayList{} << 0 << false;
