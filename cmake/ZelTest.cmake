@@ -1,6 +1,24 @@
 # zel_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [TIMEOUT <s>])
 # One Qt Test executable registered with CTest. Offscreen so it runs anywhere;
 # the build folder is on PATH-like variables so tests find the binaries.
+#
+# Every test has a time limit of about three times its own run time here, so
+# a hang costs seconds: TIMEOUT, or its line in cmake/TestTimeLimits.cmake.
+# Qt Test's watchdog (QTEST_FUNCTION_TIMEOUT) ends a hung test function at
+# 60 % of that limit and names the function; a test that hangs after its
+# earlier functions have used up their normal third of the limit is still
+# named before CTest's limit ends it. No debugger stack dump: attaching gdb
+# takes longer than the limit on a busy machine, and the function's name is
+# printed before it.
+include(${CMAKE_CURRENT_LIST_DIR}/TestTimeLimits.cmake)
+
+# Instrumented builds run slower; their limits grow by this factor.
+if(ZEL_SANITIZE)
+  set(ZEL_TIME_LIMIT_SCALE 4)
+else()
+  set(ZEL_TIME_LIMIT_SCALE 1)
+endif()
+
 function(zel_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -9,10 +27,16 @@ function(zel_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 120)
+    set(ARG_TIMEOUT ${ZEL_TIME_LIMIT_${name}})
   endif()
+  if(NOT ARG_TIMEOUT)
+    message(FATAL_ERROR "Test ${name} has no time limit: give it TIMEOUT (about three times its run "
+                        "time) or a line in cmake/TestTimeLimits.cmake")
+  endif()
+  math(EXPR limit "${ARG_TIMEOUT} * ${ZEL_TIME_LIMIT_SCALE}")
+  math(EXPR functionLimitMs "${limit} * 600")
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_BUILD_DIR=${CMAKE_BINARY_DIR};ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0")
+    TIMEOUT ${limit}
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_BUILD_DIR=${CMAKE_BINARY_DIR};ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0;QTEST_FUNCTION_TIMEOUT=${functionLimitMs};QTEST_DISABLE_STACK_DUMP=1")
 endfunction()

@@ -125,6 +125,7 @@ void ModuleDialogue::ReleaseLinkState() {
 }
 
 bool ModuleDialogue::Delay(int ms) {
+  if (waitObserver_) waitObserver_(ms);
   if (closing_) return false;
   if (ms <= 0) return true;
   QElapsedTimer clock;

@@ -72,6 +72,9 @@ class ModuleDialogue {
   // without touching controls or writing to the module.
   bool Delay(int ms);
   bool ProcessEvents();
+  // Hears every Delay as it begins, with the milliseconds asked for: the
+  // waits are part of the conversation's timing, so they can be traced.
+  void SetWaitObserver(std::function<void(int ms)> observer) { waitObserver_ = std::move(observer); }
 
   // The window is going away: every wait, including one under way, returns
   // at once from now on, and the controls are no longer touched.
@@ -136,6 +139,7 @@ class ModuleDialogue {
   LinkState state_;
   std::function<void()> streamPicture_;
   DialogueEvents* events_ = nullptr;
+  std::function<void(int ms)> waitObserver_;
   bool closing_ = false;
   bool released_ = false;
   std::vector<QEventLoop*> waits_;  // the Delay loops under way, innermost last

@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "link/module_dialogue.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "mms/picture_chooser.h"
 #include "serial/serial_port.h"
 #include "support/modsim_process.h"
@@ -37,8 +37,8 @@ class FixedChooser : public PictureChooser {
 };
 
 // What the monitor shows for a command the PC sent, and for a reply.
-inline QByteArray Sent(QByteArrayView command) { return texts::PcLabel() + command.toByteArray(); }
-inline QByteArray Replied(QByteArrayView reply) { return texts::GprsLabel() + reply.toByteArray(); }
+inline QByteArray Sent(QByteArrayView command) { return expected::PcLabel() + command.toByteArray(); }
+inline QByteArray Replied(QByteArrayView reply) { return expected::GprsLabel() + reply.toByteArray(); }
 
 class E2eRig {
  public:
@@ -124,7 +124,7 @@ class E2eRig {
   }
   // Opens the port and waits for the module's answer to the echo-off command.
   bool OpenAndConfirmEchoOff() {
-    return OpenPort() && QTest::qWaitFor([&] { return Status() == texts::StatusEchoOff(); }, 5000);
+    return OpenPort() && QTest::qWaitFor([&] { return Status() == expected::StatusEchoOff(); }, 5000);
   }
   // Clicks "关闭" and waits until the module has noticed; what it received
   // from this session is then all in Recorded().

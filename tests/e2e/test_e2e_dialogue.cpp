@@ -3,7 +3,7 @@
 // with the reopen at the new and at the old rate.
 
 #include "e2e_rig.h"
-#include "link/wire.h"
+#include "support/expected.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -13,8 +13,7 @@ using zel::test::E2eRig;
 using zel::test::Replied;
 using zel::test::Sent;
 using zel::ui::ControlState;
-namespace texts = zel::texts;
-namespace wire = zel::wire;
+namespace expected = zel::expected;
 
 namespace {
 
@@ -22,7 +21,7 @@ QByteArray Bytes(QByteArrayView view) { return view.toByteArray(); }
 
 // An information line as the module frames it, followed by its OK.
 QByteArray Answer(const QByteArray& line) {
-  return Bytes(wire::kLineEnd) + line + Bytes(wire::kLineEnd) + Bytes(wire::kOk);
+  return Bytes(expected::kLineEnd) + line + Bytes(expected::kLineEnd) + Bytes(expected::kOk);
 }
 
 }  // namespace
@@ -46,21 +45,21 @@ void E2eDialogueTest::bannerLeadsToEchoOffConfirmed() {
   QVERIFY(rig.Start({"--no-banner", "--silent-on", "ATE0"}));
   QVERIFY(rig.OpenPort());
   QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
-  QCOMPARE(rig.Status(), texts::StatusConnected());
+  QCOMPARE(rig.Status(), expected::StatusConnected());
 
   rig.Sim().Command("banner");
   QVERIFY(!rig.NextEvent("banner").isEmpty());
   QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());  // sent because of the banner
-  const QByteArray echoOff = Bytes(wire::kEchoOff);
+  const QByteArray echoOff = Bytes(expected::kEchoOff);
   // The unanswered echo stood in the buffer and is logged with the banner.
   const QByteArray afterBanner =
-      Sent(echoOff) + Replied(echoOff + "\r\n" + Bytes(wire::kBanner)) + Sent(echoOff);
+      Sent(echoOff) + Replied(echoOff + "\r\n" + Bytes(expected::kBanner)) + Sent(echoOff);
   QTRY_COMPARE(rig.Monitor(), afterBanner);
-  QCOMPARE(rig.Status(), texts::StatusConnected());
+  QCOMPARE(rig.Status(), expected::StatusConnected());
 
-  rig.Say(wire::kOk);
-  QTRY_COMPARE(rig.Status(), texts::StatusEchoOff());
-  QCOMPARE(rig.Monitor(), afterBanner + texts::GprsLabelBreak() + Bytes(wire::kEchoOffConfirmed));
+  rig.Say(expected::kOk);
+  QTRY_COMPARE(rig.Status(), expected::StatusEchoOff());
+  QCOMPARE(rig.Monitor(), afterBanner + expected::GprsLabelBreak() + Bytes(expected::kEchoOffConfirmed));
 }
 
 void E2eDialogueTest::connectionTestChain_data() {
@@ -68,25 +67,25 @@ void E2eDialogueTest::connectionTestChain_data() {
   QTest::addColumn<QByteArray>("monitor");
   QTest::addColumn<QByteArrayList>("commands");
 
-  const QByteArray simQuery = Bytes(wire::kSimQuery);
-  const QByteArray copsQuery = Bytes(wire::kOperatorQuery);
-  const QByteArray csqQuery = Bytes(wire::kSignalQuery);
-  const QByteArray simYes = Sent(simQuery) + Replied(Answer("+ESIMS: 1")) + texts::VerdictSimPresent();
+  const QByteArray simQuery = Bytes(expected::kSimQuery);
+  const QByteArray copsQuery = Bytes(expected::kOperatorQuery);
+  const QByteArray csqQuery = Bytes(expected::kSignalQuery);
+  const QByteArray simYes = Sent(simQuery) + Replied(Answer("+ESIMS: 1")) + expected::VerdictSimPresent();
   const QByteArray registered =
-      Sent(copsQuery) + Replied(Answer("+COPS: 0,0,\"CHINA MOBILE\"")) + texts::VerdictRegistered();
+      Sent(copsQuery) + Replied(Answer("+COPS: 0,0,\"CHINA MOBILE\"")) + expected::VerdictRegistered();
   auto signal = [&](const char* figure, const QByteArray& verdict) {
     return Sent(csqQuery) + Replied(Answer(QByteArray("+CSQ: ") + figure + ",99")) + verdict;
   };
   const QByteArrayList all = {"cmd AT+ESIMS?", "cmd AT+COPS?", "cmd AT+CSQ"};
 
   QTest::newRow("SIM, registered, signal 23")
-      << QStringList{} << simYes + registered + signal("23", texts::VerdictSignalNormal()) << all;
+      << QStringList{} << simYes + registered + signal("23", expected::VerdictSignalNormal()) << all;
   QTest::newRow("signal 5") << QStringList{"--csq", "5"}
-                            << simYes + registered + signal("5", texts::VerdictSignalAbnormal()) << all;
+                            << simYes + registered + signal("5", expected::VerdictSignalAbnormal()) << all;
   QTest::newRow("signal 99") << QStringList{"--csq", "99"}
-                             << simYes + registered + signal("99", texts::VerdictSignalAbnormal()) << all;
+                             << simYes + registered + signal("99", expected::VerdictSignalAbnormal()) << all;
   QTest::newRow("no SIM") << QStringList{"--no-sim"}
-                          << Sent(simQuery) + Replied(Answer("+ESIMS: 0")) + texts::VerdictSimAbsent()
+                          << Sent(simQuery) + Replied(Answer("+ESIMS: 0")) + expected::VerdictSimAbsent()
                           << QByteArrayList{"cmd AT+ESIMS?"};
   // Not registered: no verdict line, and the chain ends.
   QTest::newRow("not registered") << QStringList{"--unregistered"}
@@ -109,7 +108,7 @@ void E2eDialogueTest::connectionTestChain() {
   for (const QByteArray& command : commands) QCOMPARE(rig.NextEvent("cmd "), command);
   QTRY_COMPARE(rig.Monitor(), monitor);
   // The test leaves the status and the buttons alone.
-  QCOMPARE(rig.Status(), texts::StatusEchoOff());
+  QCOMPARE(rig.Status(), expected::StatusEchoOff());
   QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
 
   // Nothing was sent after the last step: the module heard no further command.
@@ -139,8 +138,8 @@ void E2eDialogueTest::rateSwitchThenReopen() {
   QCOMPARE(rig.Button(ActionButton::TempBaud)->text(), QStringLiteral("9600bps"));
   QCOMPARE(rig.NextEvent("rate "), QByteArray("rate 115200"));
   QTRY_COMPARE(rig.State(), std::optional(ControlState::PortClosed));
-  QCOMPARE(rig.Status(), texts::StatusRate115200Set());
-  QCOMPARE(rig.Monitor(), Sent(wire::kRate115200) + Replied(wire::kOk));
+  QCOMPARE(rig.Status(), expected::StatusRate115200Set());
+  QCOMPARE(rig.Monitor(), Sent(expected::kRate115200) + Replied(expected::kOk));
   QVERIFY(!rig.app().Port().IsOpen());
   QVERIFY(!rig.NextEvent("close").isEmpty());
   // The rate box is the operator's: the switch left it as it was.
@@ -153,20 +152,20 @@ void E2eDialogueTest::rateSwitchThenReopen() {
 
   if (reopenRate == QLatin1String("115200")) {
     QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
-    QTRY_COMPARE(rig.Status(), texts::StatusEchoOff());
-    QCOMPARE(rig.Monitor(), Sent(wire::kEchoOff) + texts::GprsLabelBreak() + Bytes(wire::kEchoOffConfirmed));
+    QTRY_COMPARE(rig.Status(), expected::StatusEchoOff());
+    QCOMPARE(rig.Monitor(), Sent(expected::kEchoOff) + expected::GprsLabelBreak() + Bytes(expected::kEchoOffConfirmed));
     return;
   }
 
   // At 9600 the module hears noise, and what it says arrives as junk.
-  QCOMPARE(rig.NextEventNumber("ignored"), qint64(wire::kEchoOff.size()));
-  rig.Say(wire::kOk);
+  QCOMPARE(rig.NextEventNumber("ignored"), qint64(expected::kEchoOff.size()));
+  rig.Say(expected::kOk);
   rig.Sim().Command("banner");
   const qint64 junk = rig.NextEventNumber("garbled") + rig.NextEventNumber("garbled");
   QVERIFY(junk > 0);
   QTRY_COMPARE(rig.app().Dialogue().State().receiveBuffer.Size(), junk);
-  QCOMPARE(rig.Monitor(), Sent(wire::kEchoOff));
-  QCOMPARE(rig.Status(), texts::StatusConnected());
+  QCOMPARE(rig.Monitor(), Sent(expected::kEchoOff));
+  QCOMPARE(rig.Status(), expected::StatusConnected());
   QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
 }
 

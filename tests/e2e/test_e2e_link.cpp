@@ -2,7 +2,7 @@
 // opening COM1 puts on the wire, and what is left after the module hangs up.
 
 #include "e2e_rig.h"
-#include "link/wire.h"
+#include "support/expected.h"
 
 #include <QComboBox>
 #include <QtTest>
@@ -26,15 +26,15 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand_data() {
   QTest::addColumn<QByteArray>("received");
   QTest::addColumn<QByteArray>("monitor");
 
-  const QByteArray echoOff = zel::wire::kEchoOff.toByteArray();
-  const QByteArray echoedOk = zel::texts::GprsLabelBreak() + zel::wire::kEchoOffConfirmed.toByteArray();
+  const QByteArray echoOff = zel::expected::kEchoOff.toByteArray();
+  const QByteArray echoedOk = zel::expected::GprsLabelBreak() + zel::expected::kEchoOffConfirmed.toByteArray();
   QTest::newRow("module already up") << false << echoOff << Sent(echoOff) + echoedOk;
   // The banner comes after the open's exchange: its echo-off goes to a
   // module whose echo is already off, which answers with a bare OK.
   QTest::newRow("module announces itself") << true << echoOff + echoOff
                                            << Sent(echoOff) + echoedOk +
-                                                  Replied("\r\n" + zel::wire::kBanner.toByteArray()) +
-                                                  Sent(echoOff) + Replied(zel::wire::kOk);
+                                                  Replied("\r\n" + zel::expected::kBanner.toByteArray()) +
+                                                  Sent(echoOff) + Replied(zel::expected::kOk);
 }
 
 void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
@@ -46,7 +46,7 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
   QVERIFY(rig.Start(banner ? QStringList{} : QStringList{"--no-banner"}));
   QCOMPARE(rig.Window().PortBox()->currentText(), QStringLiteral("COM1"));
   QVERIFY(rig.OpenPort());
-  QVERIFY(rig.Monitor().startsWith(Sent(zel::wire::kEchoOff)));
+  QVERIFY(rig.Monitor().startsWith(Sent(zel::expected::kEchoOff)));
 
   QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
   if (banner) {
@@ -54,7 +54,7 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
     QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
   }
   QTRY_COMPARE(rig.Monitor(), monitor);
-  QCOMPARE(rig.Status(), zel::texts::StatusEchoOff());
+  QCOMPARE(rig.Status(), zel::expected::StatusEchoOff());
 
   QVERIFY(rig.ClosePort());
   QCOMPARE(rig.Recorded(), received);
@@ -68,8 +68,8 @@ void E2eLinkTest::moduleHangUpLeavesTheWindowClosedAndIdle() {
   rig.Sim().Command("hangup");
   QVERIFY(!rig.NextEvent("hangup").isEmpty());
   QTRY_COMPARE(rig.State(), std::optional(ControlState::PortClosed));
-  QCOMPARE(rig.Status(), zel::texts::StatusDisconnected());
-  QCOMPARE(rig.Window().ToggleButton()->text(), QStringLiteral("打开"));
+  QCOMPARE(rig.Status(), zel::expected::StatusDisconnected());
+  QCOMPARE(rig.Window().ToggleButton()->text(), zel::expected::Shown(zel::expected::CaptionOpen()));
   QVERIFY(!rig.app().Port().IsOpen());
 
   const double share = zel::test::CpuShareWhileIdle(5000);

@@ -4,7 +4,7 @@
 // that hangs up in the middle of a picture leaves a closed, idle window.
 
 #include "e2e_rig.h"
-#include "link/wire.h"
+#include "support/expected.h"
 #include "ui/recipients_box.h"
 #include "ui/title_box.h"
 
@@ -19,8 +19,7 @@ using zel::test::E2eRig;
 using zel::test::Replied;
 using zel::test::Sent;
 using zel::ui::ControlState;
-namespace texts = zel::texts;
-namespace wire = zel::wire;
+namespace expected = zel::expected;
 
 namespace {
 
@@ -48,7 +47,7 @@ QByteArray MakeFiller(qsizetype size) {
   QByteArray bytes(size, Qt::Uninitialized);
   QRandomGenerator random(20240611);
   for (char& c : bytes) c = char(random.bounded(256));
-  return bytes.contains(wire::kUploadEndWord) ? QByteArray() : bytes;
+  return bytes.contains(expected::kUploadEndWord) ? QByteArray() : bytes;
 }
 
 QString WriteFile(E2eRig& rig, const QString& name, const QByteArray& content) {
@@ -78,9 +77,9 @@ void E2eMmsTest::uploadThenSend_data() {
   const QByteArray jpeg = MakeJpeg();
   QVERIFY2(jpeg.startsWith("\xFF\xD8\xFF") && jpeg.size() > 1000 && jpeg.size() < 100000,
            "Qt's JPEG writer made no usable picture");
-  QTest::newRow("JPEG, sent") << jpeg << Bytes(wire::kMmsSendOk) << texts::StatusMmsSent();
-  QTest::newRow("99999 bytes, send fails") << MakeFiller(99999) << Bytes(wire::kMmsSendFail)
-                                           << texts::StatusMmsFailed();
+  QTest::newRow("JPEG, sent") << jpeg << Bytes(expected::kMmsSendOk) << expected::StatusMmsSent();
+  QTest::newRow("99999 bytes, send fails") << MakeFiller(99999) << Bytes(expected::kMmsSendFail)
+                                           << expected::StatusMmsFailed();
 }
 
 void E2eMmsTest::uploadThenSend() {
@@ -99,12 +98,12 @@ void E2eMmsTest::uploadThenSend() {
 
   rig.Click(ActionButton::Upload);
   QCOMPARE(rig.NextEventNumber("picture", 20000), qint64(picture.size()));
-  QTRY_COMPARE(rig.Status(), texts::StatusPictureUploaded());
+  QTRY_COMPARE(rig.Status(), expected::StatusPictureUploaded());
   QCOMPARE(rig.PictureKept(), picture);
-  const QByteArray start = Bytes(wire::kUploadStartWord) + Bytes(wire::kLineEnd);
-  const QByteArray end = Bytes(wire::kUploadEndWord) + Bytes(wire::kLineEnd);
-  QCOMPARE(rig.Monitor(), texts::PictureLengthPrefix() + QByteArray::number(picture.size()) + "\r\n" +
-                              Sent(start) + Replied(wire::kOk) + Sent(end) + Replied(wire::kPictureUploadOk));
+  const QByteArray start = Bytes(expected::kUploadStartWord) + Bytes(expected::kLineEnd);
+  const QByteArray end = Bytes(expected::kUploadEndWord) + Bytes(expected::kLineEnd);
+  QCOMPARE(rig.Monitor(), expected::PictureLengthPrefix() + QByteArray::number(picture.size()) + "\r\n" +
+                              Sent(start) + Replied(expected::kOk) + Sent(end) + Replied(expected::kPictureUploadOk));
   QCOMPARE(rig.Window().ProgressPosition(), 0);
   QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
 
@@ -115,19 +114,19 @@ void E2eMmsTest::uploadThenSend() {
   QCOMPARE(rig.State(), std::optional(ControlState::Sending));
   const QByteArray argument = "13800000000,user@example.com;hello";
   QCOMPARE(rig.NextEvent("mms "), "mms " + argument);
-  QTRY_COMPARE(rig.Status(), texts::StatusMmsSending());
+  QTRY_COMPARE(rig.Status(), expected::StatusMmsSending());
   QCOMPARE(rig.State(), std::optional(ControlState::Sending));
 
   rig.Say(outcome);
   QTRY_COMPARE(rig.Status(), outcomeStatus);
   QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
-  const QByteArray send = Bytes(wire::kMmsSendWord) + "=" + argument + "\r\n";
-  QCOMPARE(rig.Monitor(), Sent(send) + Replied(wire::kMmsSending) +
+  const QByteArray send = Bytes(expected::kMmsSendWord) + "=" + argument + "\r\n";
+  QCOMPARE(rig.Monitor(), Sent(send) + Replied(expected::kMmsSending) +
                               Replied(outcome));
 
   // Everything the module heard, byte for byte.
   QVERIFY(rig.ClosePort());
-  QCOMPARE(rig.Recorded(), Bytes(wire::kEchoOff) + start + picture + end + send);
+  QCOMPARE(rig.Recorded(), Bytes(expected::kEchoOff) + start + picture + end + send);
 }
 
 void E2eMmsTest::hangUpDuringUpload_data() {
@@ -150,13 +149,13 @@ void E2eMmsTest::hangUpDuringUpload() {
   QVERIFY(!rig.NextEvent("hangup", 20000).isEmpty());
   QTRY_COMPARE_WITH_TIMEOUT(rig.State(), std::optional(ControlState::PortClosed), 10000);
   QVERIFY(!rig.app().Port().IsOpen());
-  QCOMPARE(rig.Window().ToggleButton()->text(), QStringLiteral("打开"));
+  QCOMPARE(rig.Window().ToggleButton()->text(), zel::expected::Shown(zel::expected::CaptionOpen()));
 
   const double share = zel::test::CpuShareWhileIdle(2000);
   qInfo("CPU share over 2 s after the hang-up: %.4f", share);
   QVERIFY2(share < 0.05, qPrintable(QString::number(share)));
   QCOMPARE(rig.State(), std::optional(ControlState::PortClosed));
-  QCOMPARE(rig.Status(), texts::StatusDisconnected());
+  QCOMPARE(rig.Status(), expected::StatusDisconnected());
   QCOMPARE(rig.Window().ProgressPosition(), 0);
 
   // Nothing of the cut stream is left behind: on the module's new device the

@@ -6,7 +6,7 @@
 
 #include "app/app.h"
 #include "link/gbk.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "serial/serial_port.h"
 #include "support/modsim_process.h"
 #include "unit/mms/mms_rig.h"  // PictureBytes, ProcessHoldsOpen, Gbk
@@ -136,8 +136,8 @@ struct ToolRig {
     ClickToggle();
     QElapsedTimer clock;
     clock.start();
-    while (Status() != texts::StatusEchoOff() && clock.elapsed() < 5000) QTest::qWait(5);
-    return Status() == texts::StatusEchoOff() && InState(ui::ControlState::PortOpen);
+    while (Status() != expected::StatusEchoOff() && clock.elapsed() < 5000) QTest::qWait(5);
+    return Status() == expected::StatusEchoOff() && InState(ui::ControlState::PortOpen);
   }
 
   // Chooses `path` and clicks the upload button.

@@ -6,7 +6,7 @@
 
 #include "fault_support.h"
 #include "gui/gui_support.h"
-#include "link/wire.h"
+#include "support/expected.h"
 #include "ui/recipients_box.h"
 #include "ui/title_box.h"
 #include "ui/upload_progress_bar.h"
@@ -50,7 +50,7 @@ class BadInputTest : public QObject {
     const QString path = dir.filePath(QStringLiteral("small.jpg"));
     QVERIFY(WriteFile(path, PictureBytes(300)));
     rig.Upload(path);
-    QTRY_COMPARE(rig.Status(), texts::StatusPictureUploaded());
+    QTRY_COMPARE(rig.Status(), expected::StatusPictureUploaded());
     QVERIFY(rig.State().pictureUploaded);
   }
 };
@@ -150,7 +150,7 @@ void BadInputTest::pictures() {
     }
     rig.Upload(path);
     // Refused in silence: the status names the chosen picture, nothing else.
-    QCOMPARE(rig.Status(), Gbk("设备已连接"));
+    QCOMPARE(rig.Status(), expected::StatusPictureChosen());
     QCOMPARE(window.MonitorBytes(), monitorBefore);
     QVERIFY(!rig.State().uploadStartPending);
     QTest::qWait(200);
@@ -163,7 +163,7 @@ void BadInputTest::pictures() {
     QVERIFY(WriteFile(path, PictureBytes(100000)));
     rig.Upload(path);
     QCOMPARE(window.MonitorBytes(),
-             monitorBefore + Gbk("\r\n图片长度100000\r\n") + texts::PictureTooLarge());
+             monitorBefore + expected::PictureLengthLine(100000) + expected::PictureTooLarge());
     QVERIFY(!rig.State().uploadStartPending);
     QVERIFY2(!ProcessHoldsOpen(path), "the refused picture is closed");
     QTest::qWait(200);
@@ -190,18 +190,18 @@ void BadInputTest::pictures() {
     if (kind == "shrinks") expected = picture.left(1500);
   }
   rig.Upload(path);
-  QVERIFY(window.MonitorBytes().startsWith(monitorBefore + Gbk("\r\n图片长度") +
+  QVERIFY(window.MonitorBytes().startsWith(monitorBefore + expected::PictureLengthPrefix() +
                                            QByteArray::number(length) + "\r\n"));
 
   if (kind == "empty") {
     // Only the start and end commands: the module keeps no empty picture.
     QVERIFY(rig.sim.WaitForEvent("picture-error 0"));
-    QTRY_VERIFY(window.MonitorBytes().endsWith(texts::GprsLabel() + wire::kPictureDataError.toByteArray()));
+    QTRY_VERIFY(window.MonitorBytes().endsWith(expected::GprsLabel() + expected::kPictureDataError.toByteArray()));
     QVERIFY(!rig.State().pictureUploaded);
   } else {
     QVERIFY2(rig.sim.WaitForEvent("picture " + QByteArray::number(expected.size()), 30000),
              AllEvents(rig).constData());
-    QTRY_COMPARE(rig.Status(), texts::StatusPictureUploaded());
+    QTRY_COMPARE(rig.Status(), expected::StatusPictureUploaded());
     QCOMPARE(ReadFile(received), expected);
   }
   QCOMPARE(window.Progress()->Position(), 0);
@@ -238,7 +238,7 @@ void BadInputTest::recipients() {
 
   rig.ClickAction(ActionButton::Send);
   if (sent.isEmpty()) {
-    QCOMPARE(rig.Window().MonitorBytes(), monitorBefore + texts::InvalidRecipients());
+    QCOMPARE(rig.Window().MonitorBytes(), monitorBefore + expected::InvalidRecipients());
     QVERIFY(rig.State().pictureUploaded);
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
     QTest::qWait(200);
@@ -246,7 +246,7 @@ void BadInputTest::recipients() {
   } else {
     QVERIFY(rig.sim.WaitForEvent("mms "));
     QVERIFY(ReadFile(record).endsWith("AT^MMSSEND=" + sent + "\r\n"));
-    QTRY_COMPARE(rig.Status(), texts::StatusMmsSent());
+    QTRY_COMPARE(rig.Status(), expected::StatusMmsSent());
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
   }
 }
@@ -268,8 +268,8 @@ void BadInputTest::titleOfTenThousandCharacters() {
   // The whole command reaches the module, which refuses a line that long.
   const QByteArray command = "AT^MMSSEND=" + kRecipient + ";" + title + "\r\n";
   QTRY_VERIFY(ReadFile(record).endsWith(command));
-  QTRY_VERIFY(rig.Window().MonitorBytes().endsWith(texts::GprsLabel() + wire::kError.toByteArray()));
-  QVERIFY(rig.Window().MonitorBytes().contains(texts::PcLabel() + command));
+  QTRY_VERIFY(rig.Window().MonitorBytes().endsWith(expected::GprsLabel() + expected::kError.toByteArray()));
+  QVERIFY(rig.Window().MonitorBytes().contains(expected::PcLabel() + command));
   QCOMPARE(rig.ControlState(), std::optional(ControlState::Sending));
 }
 

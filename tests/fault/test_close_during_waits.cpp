@@ -9,7 +9,7 @@
 // with Esc while the module keeps it busy in its banner waits.
 
 #include "fault_support.h"
-#include "link/wire.h"
+#include "support/expected.h"
 #include "ui/control_table.h"
 #include "ui/monitor_box.h"
 #include "ui/upload_progress_bar.h"
@@ -43,7 +43,7 @@ QByteArray SettledRecord(const QString& path) {
   return ReadFile(path);
 }
 
-const QByteArray kEchoOff = wire::kEchoOff.toByteArray();
+const QByteArray kEchoOff = expected::kEchoOff.toByteArray();
 const QByteArray kUploadStart = "AT^MMSUPSTART\r\n";
 
 }  // namespace
@@ -105,9 +105,9 @@ void CloseDuringWaitsTest::closingInsideAWaitEndsCleanly() {
   } else if (wait == "banner") {
     // The banner is logged, then the dispatcher waits 10 ms before its echo-off.
     ArmTripwire(window.Monitor(), &QPlainTextEdit::textChanged,
-                [&] { return window.MonitorBytes().endsWith(wire::kBanner.toByteArray()); },
+                [&] { return window.MonitorBytes().endsWith(expected::kBanner.toByteArray()); },
                 [&] {
-                  QVERIFY2(window.MonitorBytes().endsWith(wire::kBanner.toByteArray()),
+                  QVERIFY2(window.MonitorBytes().endsWith(expected::kBanner.toByteArray()),
                            "the echo-off command went out first");
                   closeNow();
                 });

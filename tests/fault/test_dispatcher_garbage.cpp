@@ -5,8 +5,7 @@
 // reply must be judged the same however the reads cut it.
 
 #include "link/module_dialogue.h"
-#include "link/texts.h"
-#include "link/wire.h"
+#include "support/expected.h"
 #include "serial/serial_port.h"
 #include "support/fake_panel.h"
 #include "support/link_flags.h"
@@ -118,8 +117,8 @@ void DispatcherGarbageTest::tenMegabytesOfRandomBytes() {
     rig.panel.appends.clear();
     rig.Read(kSimAnswer);
     QCOMPARE(rig.panel.appends.size(), 3);
-    QCOMPARE(rig.panel.appends.at(0), texts::GprsLabel() + kSimAnswer);
-    QCOMPARE(rig.panel.appends.at(1), texts::VerdictSimPresent());
+    QCOMPARE(rig.panel.appends.at(0), expected::GprsLabel() + kSimAnswer);
+    QCOMPARE(rig.panel.appends.at(1), expected::VerdictSimPresent());
     rig.panel.appends.clear();
     QVERIFY(rig.dialogue.State().receiveBuffer.IsEmpty());
     rig.SetFlags(kSim | kOperator | kSignal | kBaud115200 | kBaud9600);
@@ -136,23 +135,23 @@ void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole_data() {
   auto row = [](const char* name, int flags, QByteArrayView bytes) {
     QTest::newRow(name) << flags << bytes.toByteArray();
   };
-  const QByteArray crlf = wire::kLineEnd.toByteArray();
+  const QByteArray crlf = expected::kLineEnd.toByteArray();
   // What the module sends, as it sends it: replies framed in "\r\n", answers
   // followed by their OK, echoed commands while its echo is still on.
-  row("banner", 0, crlf + wire::kBanner.toByteArray() + crlf);
-  row("banner after line noise", 0, "\x13\xf0\x80junk" + crlf + wire::kBanner.toByteArray() + crlf);
-  row("echo off, echoed", 0, wire::kEchoOffConfirmed);
-  row("bare OK", 0, wire::kOk);
-  row("OK to the upload start", kUploadStart, wire::kOk);
-  row("OK to a rate switch", kBaud115200, wire::kOk);
-  row("OK to both rate switches", kBaud115200 | kBaud9600, wire::kOk);
-  row("picture upload OK", 0, wire::kPictureUploadOk);
-  row("file system error", 0, wire::kFileSystemError);
-  row("error", kSim, wire::kError);
-  row("picture data error", kUploaded, wire::kPictureDataError);
-  row("MMS sending", 0, wire::kMmsSending);
-  row("MMS sent", 0, wire::kMmsSendOk);
-  row("MMS failed", 0, wire::kMmsSendFail);
+  row("banner", 0, crlf + expected::kBanner.toByteArray() + crlf);
+  row("banner after line noise", 0, "\x13\xf0\x80junk" + crlf + expected::kBanner.toByteArray() + crlf);
+  row("echo off, echoed", 0, expected::kEchoOffConfirmed);
+  row("bare OK", 0, expected::kOk);
+  row("OK to the upload start", kUploadStart, expected::kOk);
+  row("OK to a rate switch", kBaud115200, expected::kOk);
+  row("OK to both rate switches", kBaud115200 | kBaud9600, expected::kOk);
+  row("picture upload OK", 0, expected::kPictureUploadOk);
+  row("file system error", 0, expected::kFileSystemError);
+  row("error", kSim, expected::kError);
+  row("picture data error", kUploaded, expected::kPictureDataError);
+  row("MMS sending", 0, expected::kMmsSending);
+  row("MMS sent", 0, expected::kMmsSendOk);
+  row("MMS failed", 0, expected::kMmsSendFail);
   row("SIM present", kSim, kSimAnswer);
   row("no SIM", kSim, "\r\n+ESIMS: 0\r\n\r\nOK\r\n");
   row("registered", kOperator, "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n\r\nOK\r\n");
@@ -161,10 +160,10 @@ void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole_data() {
   row("signal 99", kSignal, "\r\n+CSQ: 99,99\r\n\r\nOK\r\n");
   row("signal, echoed", kSignal, "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
   row("two replies back to back", kUploadStart,
-      wire::kOk.toByteArray() + wire::kPictureUploadOk.toByteArray());
+      expected::kOk.toByteArray() + expected::kPictureUploadOk.toByteArray());
   row("a whole connection test", kSim,
       kSimAnswer + "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n\r\nOK\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-  row("a send and its outcome", 0, wire::kMmsSending.toByteArray() + wire::kMmsSendOk.toByteArray());
+  row("a send and its outcome", 0, expected::kMmsSending.toByteArray() + expected::kMmsSendOk.toByteArray());
 }
 
 void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole() {
@@ -178,7 +177,7 @@ void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole() {
     rig.Read(bytes);
     whole = rig.Verdict();
   }
-  QVERIFY2(whole.contains(texts::GprsLabel()), "the reply is recognised at all");
+  QVERIFY2(whole.contains(expected::GprsLabel()), "the reply is recognised at all");
 
   for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
     LineRig rig;

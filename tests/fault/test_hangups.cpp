@@ -68,7 +68,7 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
     if (closedAt < 0 && rig.InState(ControlState::PortClosed) &&
-        rig.Status() == texts::StatusDisconnected()) {
+        rig.Status() == expected::StatusDisconnected()) {
       closedAt = clock.elapsed();
     }
   });
@@ -94,10 +94,10 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
     const QString picture = dir.filePath(QStringLiteral("small.jpg"));
     QVERIFY(WriteFile(picture, PictureBytes(500)));
     rig.Upload(picture);
-    QTRY_COMPARE(rig.Status(), texts::StatusPictureUploaded());
+    QTRY_COMPARE(rig.Status(), expected::StatusPictureUploaded());
     rig.Window().Recipients()->setPlainText(QStringLiteral("13800138000"));
     rig.ClickAction(ActionButton::Send);
-    QTRY_COMPARE(rig.Status(), texts::StatusMmsSending());
+    QTRY_COMPARE(rig.Status(), expected::StatusMmsSending());
     QVERIFY(rig.InState(ControlState::Sending));
     hangUpNow();
   }
@@ -108,7 +108,7 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
   watcher.stop();
   QVERIFY(!rig.app->Port().IsOpen());
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
-  QCOMPARE(rig.Status(), texts::StatusDisconnected());
+  QCOMPARE(rig.Status(), expected::StatusDisconnected());
 
   const double share = CpuShareOver(cpuWindowMs);
   qInfo("%s: %.2f %% CPU over %d ms after the hang-up", qPrintable(moment), share * 100, cpuWindowMs);

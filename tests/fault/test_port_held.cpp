@@ -49,8 +49,8 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
     QTest::mouseClick(window.ToggleButton(), Qt::LeftButton);  // returns once the box is gone
     QCOMPARE(dismisser.texts.size(), 1);
     const QStringList parts = dismisser.texts.first().split(QLatin1Char('|'));
-    QCOMPARE(parts.value(0), gbk::Decode(texts::OpenFailedTitle()));
-    QCOMPARE(parts.value(1), gbk::Decode(texts::OpenFailed()));
+    QCOMPARE(parts.value(0), expected::Shown(expected::OpenFailedTitle()));
+    QCOMPARE(parts.value(1), expected::Shown(expected::OpenFailed()));
     QVERIFY2(parts.value(2).contains(QLatin1String("Held by another program")), qPrintable(parts.value(2)));
     QVERIFY2(parts.value(2).contains(sim.Device()), qPrintable(parts.value(2)));
   }
@@ -71,7 +71,7 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
   }
   QCOMPARE(ui::ReadControlState(window), std::optional(ControlState::PortOpen));
   QVERIFY(sim.WaitForEvent("cmd ATE0"));
-  QTRY_COMPARE(window.StatusCaption(), texts::StatusEchoOff());
+  QTRY_COMPARE(window.StatusCaption(), expected::StatusEchoOff());
 
   QTest::mouseClick(window.ToggleButton(), Qt::LeftButton);
   QCOMPARE(ui::ReadControlState(window), std::optional(ControlState::PortClosed));

@@ -4,8 +4,7 @@
 
 #include "app/app.h"
 #include "gui_support.h"
-#include "link/gbk.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "serial/serial_port.h"
 #include "support/control_states.h"
 #include "ui/monitor_box.h"
@@ -16,7 +15,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-using zel::gbk::Decode;
 using zel::ui::ControlState;
 
 class AppShellTest : public QObject {
@@ -51,14 +49,14 @@ void AppShellTest::startsPortClosedAndWritesNothing() {
   zel::ui::MainWindow& window = app.Window();
   QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-  QCOMPARE(window.windowTitle(), QStringLiteral("彩信模块测试工具 Zelmoran"));
+  QCOMPARE(window.windowTitle(), zel::expected::Shown(zel::expected::WindowCaption()));
   QCOMPARE(window.PortBox()->currentIndex(), 0);
   QCOMPARE(window.PortBox()->currentText(), QStringLiteral("COM1"));
   QCOMPARE(window.RateBox()->currentIndex(), 0);
   QCOMPARE(window.RateBox()->currentText(), QStringLiteral("9600"));
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
-  QCOMPARE(window.ToggleButton()->text(), QStringLiteral("打开"));
-  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("通信状态显示："));
+  QCOMPARE(window.ToggleButton()->text(), zel::expected::Shown(zel::expected::CaptionOpen()));
+  QCOMPARE(window.StatusCaption(), zel::expected::StatusInitial());
   QVERIFY(window.MonitorBytes().isEmpty());
   QVERIFY(window.Monitor()->toPlainText().isEmpty());
   QCOMPARE(window.PortBox()->toolTip(), pty_->SlavePath());
@@ -98,18 +96,18 @@ void AppShellTest::togglesThroughARealPseudoTerminal() {
   Click(app, "按钮_开关");
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortOpen));
   QVERIFY(app.Port().IsOpen());
-  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("设备已连接."));
+  QCOMPARE(window.StatusCaption(), zel::expected::StatusConnected());
   QCOMPARE(pty_->ReadFor(2000, 6), QByteArray("ATE0\r\n"));
-  QCOMPARE(window.MonitorBytes(), zel::texts::PcLabel() + "ATE0\r\n");
+  QCOMPARE(window.MonitorBytes(), zel::expected::PcLabel() + "ATE0\r\n");
 
   // The module's answer reaches the dispatcher through the real port.
   pty_->Write("ATE0\r\n\r\nOK\r\n");
-  QTRY_COMPARE(window.StatusCaption(), zel::texts::StatusEchoOff());
+  QTRY_COMPARE(window.StatusCaption(), zel::expected::StatusEchoOff());
 
   Click(app, "按钮_开关");
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
   QVERIFY(!app.Port().IsOpen());
-  QCOMPARE(Decode(window.StatusCaption()), QStringLiteral("设备已断开."));
+  QCOMPARE(window.StatusCaption(), zel::expected::StatusDisconnected());
   QCOMPARE(pty_->ReadFor(100, 1), QByteArray());
 }
 
@@ -125,8 +123,8 @@ void AppShellTest::failedOpenShowsTheBoxAndStaysClosed() {
 
   QCOMPARE(dismisser.texts.size(), 1);
   const QStringList parts = dismisser.texts.first().split(QLatin1Char('|'));
-  QCOMPARE(parts[0], QStringLiteral("信息："));
-  QCOMPARE(parts[1], QStringLiteral("串口打开失败"));
+  QCOMPARE(parts[0], zel::expected::Shown(zel::expected::OpenFailedTitle()));
+  QCOMPARE(parts[1], zel::expected::Shown(zel::expected::OpenFailed()));
   QVERIFY2(!parts[2].isEmpty(), "the box says why");
   QCOMPARE(dismisser.icons.first(), QMessageBox::Critical);
   QCOMPARE(dismisser.buttonCounts.first(), 1);

@@ -2,8 +2,8 @@
 // control state, and Esc closing the window from any control in any state.
 
 #include "gui_support.h"
-#include "link/texts.h"
 #include "support/control_states.h"
+#include "support/expected.h"
 #include "ui/main_window.h"
 
 #include <QSignalSpy>
@@ -19,7 +19,7 @@ namespace {
 // Puts the controls in a state the way the handlers do, through the panel.
 void Enter(zel::ui::MainWindow& window, ControlState state) {
   const bool portOpen = state != ControlState::PortClosed;
-  window.SetToggleCaption(portOpen ? zel::texts::CaptionClose() : zel::texts::CaptionOpen());
+  window.SetToggleCaption(portOpen ? zel::expected::CaptionClose() : zel::expected::CaptionOpen());
   window.SetPortBoxEnabled(!portOpen);
   window.SetRateBoxEnabled(!portOpen);
   for (ActionButton b : {ActionButton::Send, ActionButton::Upload, ActionButton::Test, ActionButton::TempBaud}) {

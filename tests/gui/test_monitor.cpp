@@ -3,11 +3,9 @@
 // replacing the log; the clear button in the middle of a reply.
 
 #include "gui_support.h"
-#include "link/gbk.h"
 #include "link/module_dialogue.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "support/fake_port.h"
-#include "ui/help_text.h"
 #include "ui/main_window.h"
 #include "ui/monitor_box.h"
 
@@ -17,7 +15,6 @@
 #include <QScrollBar>
 #include <QtTest>
 
-using zel::gbk::Encode;
 
 class MonitorTest : public QObject {
   Q_OBJECT
@@ -44,9 +41,9 @@ void MonitorTest::init() {
 void MonitorTest::appendShowsTextAndKeepsBytes_data() {
   QTest::addColumn<QList<QByteArray>>("appends");
   QTest::addColumn<QString>("shown");
-  QTest::newRow("command echo") << QList<QByteArray>{Encode(QStringLiteral("\r\nPC：\r\n")), "ATE0\r\n"}
+  QTest::newRow("command echo") << QList<QByteArray>{zel::expected::PcLabel(), "ATE0\r\n"}
                                 << QStringLiteral("\nPC：\nATE0\n");
-  QTest::newRow("chinese verdict") << QList<QByteArray>{Encode(QStringLiteral("\r\n注册网络正常\r\n"))}
+  QTest::newRow("chinese verdict") << QList<QByteArray>{zel::expected::VerdictRegistered()}
                                    << QStringLiteral("\n注册网络正常\n");
   QTest::newRow("markup stays text") << QList<QByteArray>{"<b>OK</b> &amp; <br>x"}
                                      << QStringLiteral("<b>OK</b> &amp; <br>x");
@@ -109,18 +106,18 @@ void MonitorTest::helpReplacesTheLogWithTheGuide() {
   QCOMPARE(shown.count("\r\n"), 35);
   QVERIFY(shown.startsWith("\r\n="));
   QVERIFY(shown.endsWith("=\r\n"));
-  QCOMPARE(shown, zel::ui::HelpText());
+  QCOMPARE(shown, zel::expected::HelpText());
   QCOMPARE(Monitor()->verticalScrollBar()->value(), 0);  // shown from its first line
   QCOMPARE(Monitor()->toPlainText().count(QLatin1Char('\n')), 35);
 
   for (int i = 0; i < 40; ++i) window_->AppendToMonitor("\r\nmore");
   QTest::mouseClick(help, Qt::LeftButton);
-  QCOMPARE(window_->MonitorBytes(), zel::ui::HelpText());
+  QCOMPARE(window_->MonitorBytes(), zel::expected::HelpText());
   QCOMPARE(Monitor()->verticalScrollBar()->value(), 0);
 
   // A later line goes after the guide's last line.
   window_->AppendToMonitor("\r\nGPRS:OK");
-  QCOMPARE(window_->MonitorBytes(), zel::ui::HelpText() + "\r\nGPRS:OK");
+  QCOMPARE(window_->MonitorBytes(), zel::expected::HelpText() + "\r\nGPRS:OK");
 }
 
 void MonitorTest::clearDuringAReplyStillLogsTheWholeReply() {
@@ -136,8 +133,8 @@ void MonitorTest::clearDuringAReplyStillLogsTheWholeReply() {
   QVERIFY(Monitor()->toPlainText().isEmpty());
   for (char c : reply.mid(8)) dialogue.OnModuleByte(static_cast<uint8_t>(c));
 
-  QCOMPARE(window_->MonitorBytes(), zel::texts::GprsLabel() + reply);
-  QCOMPARE(window_->StatusCaption(), zel::texts::StatusMmsSending());
+  QCOMPARE(window_->MonitorBytes(), zel::expected::GprsLabel() + reply);
+  QCOMPARE(window_->StatusCaption(), zel::expected::StatusMmsSending());
 }
 
 QTEST_MAIN(MonitorTest)

@@ -2,9 +2,11 @@
 // files only, cancel gives nothing, and the confirmed file is offered again.
 
 #include "gui_support.h"
+#include "support/expected.h"
 #include "ui/picture_file_dialog.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -16,9 +18,9 @@ class PictureDialogTest : public QObject {
   void choosesAnExistingJpegAndOffersItAgain();
 
  private:
-  // Runs `act` on the dialog once it is up (Choose() blocks until then), and
-  // again every tick until it reports that it is done.
-  void WhenDialogOpens(std::function<bool(QFileDialog*)> act) {
+  // Runs `act` once on the dialog as soon as Choose() has shown it (Choose()
+  // blocks until the dialog closes). Checks again on every tick until then.
+  void WhenDialogOpens(std::function<void(QFileDialog*)> act) {
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [timer, act] {
       // The active modal widget is not always updated at once offscreen:
@@ -26,15 +28,25 @@ class PictureDialogTest : public QObject {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* dialog = qobject_cast<QFileDialog*>(top);
         if (dialog && dialog->isVisible()) {
-          if (act(dialog)) {
-            timer->stop();
-            timer->deleteLater();
-          }
+          timer->stop();
+          timer->deleteLater();
+          act(dialog);
           return;
         }
       }
     });
     timer->start(20);
+  }
+
+  // Types a path into the dialog's file-name box, as the operator would.
+  // Not QFileDialog::selectFile(): on a visible dialog it leaves the box
+  // alone while the box has the keyboard focus, and the box gets the focus
+  // when the window system activates the dialog, at a moment of its own.
+  static bool TypeFileName(QFileDialog* dialog, const QString& path) {
+    auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!nameBox) return false;
+    nameBox->setText(path);
+    return true;
   }
 };
 
@@ -53,21 +65,21 @@ void PictureDialogTest::choosesAnExistingJpegAndOffersItAgain() {
   QStringList filters;
   QString suffix;
   QFileDialog::FileMode mode{};
+  QStringList selected;
   WhenDialogOpens([&](QFileDialog* dialog) {
     filters = dialog->nameFilters();
     suffix = dialog->defaultSuffix();
     mode = dialog->fileMode();
-    // The folder loads in the file-system model's own thread; confirm once
-    // the dialog reports the file as selected.
-    if (dialog->selectedFiles() != QStringList{picture}) {
-      dialog->selectFile(picture);
-      return false;
+    if (!TypeFileName(dialog, picture)) {
+      dialog->reject();
+      return;
     }
+    selected = dialog->selectedFiles();
     static_cast<QDialog*>(dialog)->accept();  // as the Open button does
-    return true;
   });
   QCOMPARE(chooser.Choose(), std::optional<QString>(picture));
-  QCOMPARE(filters, QStringList{QStringLiteral("JPEG图片(*.jpg)")});
+  QCOMPARE(selected, QStringList{picture});
+  QCOMPARE(filters, QStringList{zel::expected::Shown(zel::expected::PictureFilter())});
   QCOMPARE(suffix, QStringLiteral("jpg"));
   QCOMPARE(mode, QFileDialog::ExistingFile);
 
@@ -76,7 +88,6 @@ void PictureDialogTest::choosesAnExistingJpegAndOffersItAgain() {
   WhenDialogOpens([&](QFileDialog* dialog) {
     offered = dialog->selectedFiles();
     dialog->reject();
-    return true;
   });
   QCOMPARE(chooser.Choose(), std::nullopt);
   QCOMPARE(offered, QStringList{picture});

@@ -1,7 +1,7 @@
 #include "support/control_states.h"
 
 #include "link/gbk.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "ui/main_window.h"
 
 #include <QComboBox>
@@ -53,9 +53,9 @@ std::optional<ControlState> ReadControlState(const MainWindow& window) {
   if (window.RateBox()->isEnabled() != combos) return std::nullopt;
 
   const QByteArray caption = window.ToggleCaption();
-  if (caption == texts::CaptionOpen()) {
+  if (caption == expected::CaptionOpen()) {
     if (combos && !*actions) return ControlState::PortClosed;
-  } else if (caption == texts::CaptionClose() && !combos) {
+  } else if (caption == expected::CaptionClose() && !combos) {
     return *actions ? ControlState::PortOpen : ControlState::Sending;
   }
   return std::nullopt;

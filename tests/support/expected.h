@@ -35,10 +35,17 @@ ZEL_EXPECTED_TEXT(GprsLabel, "\r\nGPRS：")
 ZEL_EXPECTED_TEXT(GprsLabelBreak, "\r\nGPRS：\r\n")
 
 // Status label
+ZEL_EXPECTED_TEXT(StatusInitial, "通信状态显示：")
 ZEL_EXPECTED_TEXT(StatusEchoOff, "通信状态显示：关闭回显成功！")
 ZEL_EXPECTED_TEXT(StatusPictureUploaded, "通信状态显示：图片上传成功！")
+ZEL_EXPECTED_TEXT(StatusFileSystemError, "通信状态显示：文件系统错误！")
+ZEL_EXPECTED_TEXT(StatusMmsSending, "通信状态显示：正在发送中...")
+ZEL_EXPECTED_TEXT(StatusMmsSent, "通信状态显示：彩信发送成功！")
+ZEL_EXPECTED_TEXT(StatusMmsFailed, "通信状态显示：彩信发送失败！")
 ZEL_EXPECTED_TEXT(StatusRate9600Set, "设置临时波特率9600成功！")
+ZEL_EXPECTED_TEXT(StatusRate115200Set, "设置临时波特率115200成功！")
 ZEL_EXPECTED_TEXT(StatusConnected, "设备已连接.")
+ZEL_EXPECTED_TEXT(StatusDisconnected, "设备已断开.")
 ZEL_EXPECTED_TEXT(StatusPictureChosen, "设备已连接")
 // The module restarted in the middle of a picture: the upload was cut short.
 ZEL_EXPECTED_TEXT(StatusUploadCutByRestart, "通信状态显示：模块重启，上传中断！")
@@ -47,20 +54,86 @@ inline QByteArray StatusUploaded(int count) { return Gbk("上传") + QByteArray:
 
 // Connection-test verdicts
 ZEL_EXPECTED_TEXT(VerdictSimPresent, "\r\n已检测到SIM卡\r\n")
+ZEL_EXPECTED_TEXT(VerdictSimAbsent, "\r\n未检测到SIM卡\r\n")
 ZEL_EXPECTED_TEXT(VerdictRegistered, "\r\n注册网络正常\r\n")
 ZEL_EXPECTED_TEXT(VerdictSignalNormal, "\r\n信号强度正常\r\n")
+ZEL_EXPECTED_TEXT(VerdictSignalAbnormal, "\r\n信号强度异常\r\n")
 
 // Picture and MMS messages
 // "\r\n图片长度" length "\r\n", written for every picture that could be opened.
 inline QByteArray PictureLengthLine(qint64 length) {
   return Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n";
 }
+ZEL_EXPECTED_TEXT(PictureLengthPrefix, "\r\n图片长度")
 ZEL_EXPECTED_TEXT(PictureTooLarge, "\r\n图片大小超过最大发送字节100K！\r\n")
+ZEL_EXPECTED_TEXT(InvalidRecipients, "\r\n请填写有效的手机号码或者是邮箱！\r\n")
 ZEL_EXPECTED_TEXT(PictureNotUploaded, "\r\n请先上传图片！\r\n")
+ZEL_EXPECTED_TEXT(TitleNotSendable, "\r\n彩信标题含有无法发送的字符！\r\n")
 
-// Window and message boxes
+// Window, message box and picture dialog
 ZEL_EXPECTED_TEXT(WindowCaption, "彩信模块测试工具 Zelmoran")
 ZEL_EXPECTED_TEXT(OutOfMemory, "内存不足，程序无法继续运行，即将退出。")
+ZEL_EXPECTED_TEXT(CaptionOpen, "打开")
+ZEL_EXPECTED_TEXT(CaptionClose, "关闭")
+ZEL_EXPECTED_TEXT(OpenFailed, "串口打开失败")
+ZEL_EXPECTED_TEXT(OpenFailedTitle, "信息：")
+// The dialog's one name filter, in the form the dialog reads.
+ZEL_EXPECTED_TEXT(PictureFilter, "JPEG图片(*.jpg)")
+
+// Captions of the window's controls
+ZEL_EXPECTED_TEXT(CaptionClear, "清空")
+ZEL_EXPECTED_TEXT(CaptionHelp, "帮助信息")
+ZEL_EXPECTED_TEXT(CaptionTest, "连接测试")
+ZEL_EXPECTED_TEXT(CaptionUpload, "上传图片")
+ZEL_EXPECTED_TEXT(CaptionSend, "发送彩信")
+ZEL_EXPECTED_TEXT(LabelPortChoice, "端口选择：")
+ZEL_EXPECTED_TEXT(LabelRateChoice, "速率选择：")
+ZEL_EXPECTED_TEXT(LabelTitle, "彩信标题：")
+ZEL_EXPECTED_TEXT(LabelRecipients, "目标号码\r\n 或邮箱：")
+
+// The operating guide the help button puts in the monitor: 1219 GBK bytes,
+// an empty line and 34 lines, each ending in "\r\n". Line 22 ends with a
+// space, line 32 has six spaces before its dashes, and the commas after
+// "90K" and after the closing quotation mark are ASCII.
+ZEL_EXPECTED_TEXT(HelpText,
+                  "\r\n"
+                  "=========================使用帮助==============================\r\n"
+                  "\r\n"
+                  "操作步骤\r\n"
+                  "\r\n"
+                  "硬件准备：\r\n"
+                  "\r\n"
+                  "将模块板或设备跟PC机COM口（或USB转COM口）正确连接，并插入SIM卡，然后将模块上电开机。\r\n"
+                  "\r\n"
+                  "软件操作：\r\n"
+                  "\r\n"
+                  "第一步：端口设置\r\n"
+                  "在 【端口选择】 和 【波特率选择】 框中，选择对应的COM口，与模块串口相同的波特率。\r\n"
+                  "\r\n"
+                  "第二步：连接测试\r\n"
+                  "点击 【连接测试】 按钮，工具自动查询模块SIM卡及网络信息，查看模块是否已经正常注册到网络。"
+                  "如没有，则过几秒再点击查看，直到显示“注册网络正常”\r\n"
+                  "\r\n"
+                  "第三步：上传图片点击【上传图片】按钮，从PC机中选中一个JPG格式的图片，"
+                  "工具将自动将该图片数据上传给模块。（小于90K,否则无法正常发出）\r\n"
+                  "\r\n"
+                  "第四步：填写【目标号码或邮箱】\r\n"
+                  "在【目标号码或邮箱】栏上，输入要发送的目标号码，如果是多个号码或邮箱，中间用逗号分开。\r\n"
+                  "\r\n"
+                  "第五步：填写 彩信标题 \r\n"
+                  "在 【彩信标题】 栏上，填写自定义彩信标题。如为空，则默认标题为“picture”,"
+                  "自定义标题只能是英文书写。\r\n"
+                  "\r\n"
+                  "第六步：发送彩信\r\n"
+                  "点击 【发送彩信】 按钮，刚上传的图片将发送到指定的手机号码和邮箱中。\r\n"
+                  "\r\n"
+                  "----------------------------------------------\r\n"
+                  "其他按钮说明：\r\n"
+                  "【115200bps】按钮 ----- 将模块的当前波特率修改为115200。如果希望上传数据更快，可以执行一下该指令。\r\n"
+                  "\r\n"
+                  "【清空】按钮      ----- 清空左侧显示框中的信息\r\n"
+                  "\r\n"
+                  "===============================================================\r\n")
 
 #undef ZEL_EXPECTED_TEXT
 
@@ -76,10 +149,18 @@ inline constexpr QByteArrayView kEchoOff = "ATE0\r\n";
 inline constexpr QByteArrayView kSimQuery = "AT+ESIMS?\r\n";
 inline constexpr QByteArrayView kOperatorQuery = "AT+COPS?\r\n";
 inline constexpr QByteArrayView kSignalQuery = "AT+CSQ\r\n";
+inline constexpr QByteArrayView kRate115200 = "AT+IPR=115200\r\n";
 inline constexpr QByteArrayView kRate9600 = "AT+IPR=9600\r\n";
 inline constexpr QByteArrayView kUploadStart = "AT^MMSUPSTART\r\n";  // 15 bytes
 inline constexpr QByteArrayView kUploadEnd = "AT^MMSUPEND\r\n";      // 13 bytes
+inline constexpr QByteArrayView kUploadStartWord = "AT^MMSUPSTART";
 inline constexpr QByteArrayView kUploadEndWord = "AT^MMSUPEND";
+inline constexpr QByteArrayView kMmsSendWord = "AT^MMSSEND";
+inline constexpr QByteArrayView kLineEnd = "\r\n";
+// "AT^MMSSEND=" recipients [";" title] "\r\n"
+inline QByteArray MmsSendCommand(const QByteArray& recipients, const QByteArray& title = {}) {
+  return "AT^MMSSEND=" + recipients + (title.isEmpty() ? QByteArray() : ";" + title) + "\r\n";
+}
 
 // The line: what the module answers
 
@@ -87,5 +168,31 @@ inline constexpr QByteArrayView kBanner = "+EIND: 128  ready!";  // two spaces b
 inline constexpr QByteArrayView kEchoOffConfirmed = "ATE0\r\n\r\nOK\r\n";
 inline constexpr QByteArrayView kOk = "\r\nOK\r\n";
 inline constexpr QByteArrayView kPictureUploadOk = "\r\nPICTURE UPLOAD OK\r\n";
+inline constexpr QByteArrayView kFileSystemError = "\r\nFile system ERROR!\r\n";
+inline constexpr QByteArrayView kError = "\r\nERROR\r\n";
+inline constexpr QByteArrayView kPictureDataError = "\r\nPICTURE DATA ERROR\r\n";
+inline constexpr QByteArrayView kMmsSending = "\r\nMMS SENDING...\r\n";
+inline constexpr QByteArrayView kMmsSendOk = "\r\nMMS SEND OK\r\n";
+inline constexpr QByteArrayView kMmsSendFail = "\r\nMMS SEND FAIL\r\n";
+inline constexpr QByteArrayView kSimPrefix = "+ESIMS: ";
+inline constexpr QByteArrayView kSimPresent = "+ESIMS: 1";
+inline constexpr QByteArrayView kOperatorPrefix = "+COPS: ";
+inline constexpr QByteArrayView kSignalPrefix = "+CSQ:";
+inline constexpr QByteArrayView kQuote = "\"";
+inline constexpr QByteArrayView kSpace = " ";
+inline constexpr QByteArrayView kComma = ",";
+
+// Captions of the temporary-rate button
+inline constexpr QByteArrayView kBaudCaption115200 = "115200bps";
+inline constexpr QByteArrayView kBaudCaption9600 = "9600bps";
+
+// ---------------------------------------------------------------------------
+// Numbers on the wire and in time
+
+inline constexpr int kChunkBytes = 256;         // one write of the picture stream
+inline constexpr int kLargestPicture = 99999;   // 100000 bytes and more are refused
+inline constexpr int kEndCommandPauseMs = 150;  // after the last chunk, before the end command
+inline constexpr int kEchoOffAfterOpenMs = 5;   // after a successful open, before "ATE0\r\n"
+inline constexpr int kEchoOffAfterBannerMs = 10;  // after the start-up banner, before "ATE0\r\n"
 
 }  // namespace zel::expected

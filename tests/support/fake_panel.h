@@ -1,7 +1,7 @@
 #pragma once
 // A window stand-in for unit tests: records what the dialogue does to it.
 
-#include "link/gbk.h"
+#include "support/expected.h"
 #include "link/panel.h"
 
 #include <QByteArray>
@@ -35,7 +35,7 @@ class FakePanel : public Panel {
   QList<int> progressPositions;  // every position written
   QList<QString> openFailures;
 
-  FakePanel() : toggleCaption(gbk::Encode(QStringLiteral("打开"))) {}
+  FakePanel() : toggleCaption(expected::CaptionOpen()) {}
 
   QByteArray Monitor() const {
     QByteArray all;

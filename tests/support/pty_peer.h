@@ -43,6 +43,14 @@ class PtyPeer {
   QString SlavePath() const { return path_; }
   QByteArray SlavePathBytes() const { return path_.toLocal8Bit(); }
 
+  // The line settings as the slave side has them now.
+  termios LineSettings() const {
+    termios tio{};
+    ::tcgetattr(slave_, &tio);
+    return tio;
+  }
+  bool SetLineSettings(const termios& tio) { return ::tcsetattr(slave_, TCSANOW, &tio) == 0; }
+
   // The output rate the component set on the line.
   speed_t LineSpeed() const {
     termios tio{};

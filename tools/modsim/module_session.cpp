@@ -1,6 +1,6 @@
 #include "tools/modsim/module_session.h"
 
-#include "link/wire.h"
+#include "tools/modsim/module_words.h"
 #include "tools/modsim/event_log.h"
 
 #include <QFile>
@@ -105,8 +105,8 @@ void ModuleSession::ReceiveCommandByte(char c, qint64 nowUs) {
   const bool started = std::exchange(commandStarted_, false);
   if (line.isEmpty()) return;
   if (!options_.silent && started) {
-    if (echo_) line_.Transmit(line + wire::kLineEnd.toByteArray());
-    if (tooLong) line_.Transmit(wire::kError);
+    if (echo_) line_.Transmit(line + words::kLineEnd.toByteArray());
+    if (tooLong) line_.Transmit(words::kError);
     else RunCommand(line, nowUs);
   }
   // After the answer, so a watcher that sees the event finds the answer sent.
@@ -117,7 +117,7 @@ void ModuleSession::RunCommand(const QByteArray& line, qint64 nowUs) {
   const ReplyRow* row = FindReplyRow(table_, line);
   if (!row || row->action == SessionAction::Swallow) return;
   if (!Accept(row->action, line)) {
-    line_.Transmit(wire::kError);
+    line_.Transmit(words::kError);
     return;
   }
   // The reply goes out before the action takes effect: the OK to a rate
@@ -201,8 +201,8 @@ void ModuleSession::FinishPicture(qint64 size) {
     hasPicture_ = true;
     SavePicture();
   }
-  line_.Transmit(kept ? wire::kPictureUploadOk : wire::kPictureDataError);
-  line_.Event("cmd " + Printable(uploadEnd_.chopped(wire::kLineEnd.size())));
+  line_.Transmit(kept ? words::kPictureUploadOk : words::kPictureDataError);
+  line_.Event("cmd " + Printable(uploadEnd_.chopped(words::kLineEnd.size())));
   line_.Event((kept ? "picture " : "picture-error ") + QByteArray::number(size));
   picture_.clear();
   pictureBytes_ = 0;

@@ -1,16 +1,11 @@
 #include "tools/modsim/reply_table.h"
 
-#include "link/wire.h"
+#include "tools/modsim/module_words.h"
 
 namespace zel::modsim {
 namespace {
 
-using namespace zel::wire;
-
-// A command as the module sees it: without the line end that the host adds.
-QByteArray Word(QByteArrayView command) {
-  return command.endsWith(kLineEnd) ? command.chopped(kLineEnd.size()).toByteArray() : command.toByteArray();
-}
+using namespace words;
 
 // Information lines are framed like every reply and followed by the OK.
 QByteArray InfoReply(QByteArrayView prefix, QByteArrayView value) {
@@ -20,7 +15,7 @@ QByteArray InfoReply(QByteArrayView prefix, QByteArrayView value) {
 
 }  // namespace
 
-QByteArray UploadEndLine() { return kUploadEndWord.toByteArray() + kLineEnd.toByteArray(); }
+QByteArray UploadEndLine() { return kUploadEndLine.toByteArray(); }
 
 QByteArray MmsOutcomeReply(MmsOutcome outcome) {
   switch (outcome) {
@@ -37,30 +32,24 @@ ReplyTable BuildReplyTable(const SimOptions& o) {
   for (const QByteArray& prefix : o.silentOn) table.append({prefix, Match::Prefix, {}, SessionAction::Swallow});
   for (const QByteArray& prefix : o.errorOn) table.append({prefix, Match::Prefix, kError.toByteArray(), SessionAction::None});
 
-  // The tool never sends these two; a module answers them all the same.
-  const QByteArray at = "AT";
-  const QByteArray echoOn = "ATE1";
-  const QByteArray echoOff = Word(kEchoOff);
-  // Both rate commands share their word up to and including the '='.
-  const QByteArray rateWord = kRate9600.first(kRate9600.indexOf('=') + 1).toByteArray();
-
   const QByteArray ok = kOk.toByteArray();
   const QByteArray error = kError.toByteArray();
-  const QByteArray sim = InfoReply(kSimPrefix, o.simPresent ? "1" : "0");
-  const QByteArray cops = InfoReply(kOperatorPrefix, o.registered ? "0,0,\"CHINA MOBILE\"" : "0");
-  const QByteArray csq = InfoReply(kSignalPrefix.toByteArray() + ' ', QByteArray::number(o.signal) + ",99");
+  const QByteArray sim = InfoReply(kSimAnswer, o.simPresent ? "1" : "0");
+  const QByteArray cops = InfoReply(kOperatorAnswer, o.registered ? kOperatorRegistered : kOperatorUnregistered);
+  const QByteArray csq = InfoReply(kSignalAnswer, QByteArray::number(o.signal) + kSignalTail.toByteArray());
+  // "ATE1" and the bare "AT" are never sent by the tool; a module answers them all the same.
   table += ReplyTable{
-      {echoOff, Match::Equals, ok, SessionAction::EchoOff},
-      {echoOn, Match::Equals, ok, SessionAction::EchoOn},
-      {at, Match::Equals, ok, SessionAction::None},
-      {Word(kSimQuery), Match::Equals, sim, SessionAction::None},
-      {Word(kOperatorQuery), Match::Equals, cops, SessionAction::None},
-      {Word(kSignalQuery), Match::Equals, csq, SessionAction::None},
-      {rateWord, Match::Prefix, ok, SessionAction::SetRate},
-      {kUploadStartWord.toByteArray(), Match::Equals, ok, SessionAction::StartUpload},
-      {kMmsSendWord.toByteArray() + '=', Match::Prefix, kMmsSending.toByteArray(), SessionAction::SendMms},
+      {kEchoOff.toByteArray(), Match::Equals, ok, SessionAction::EchoOff},
+      {kEchoOn.toByteArray(), Match::Equals, ok, SessionAction::EchoOn},
+      {kAt.toByteArray(), Match::Equals, ok, SessionAction::None},
+      {kSimQuery.toByteArray(), Match::Equals, sim, SessionAction::None},
+      {kOperatorQuery.toByteArray(), Match::Equals, cops, SessionAction::None},
+      {kSignalQuery.toByteArray(), Match::Equals, csq, SessionAction::None},
+      {kRatePrefix.toByteArray(), Match::Prefix, ok, SessionAction::SetRate},
+      {kUploadStart.toByteArray(), Match::Equals, ok, SessionAction::StartUpload},
+      {kMmsSendPrefix.toByteArray(), Match::Prefix, kMmsSending.toByteArray(), SessionAction::SendMms},
       // Any other AT command is one this module does not support.
-      {at, Match::Prefix, error, SessionAction::None},
+      {kAt.toByteArray(), Match::Prefix, error, SessionAction::None},
   };
   return table;
 }

@@ -36,7 +36,7 @@ ReplyTable BuildReplyTable(const SimOptions& options);
 // nullptr: not a command this module knows how to treat (it stays quiet).
 const ReplyRow* FindReplyRow(const ReplyTable& table, QByteArrayView line);
 
-// Words the session needs besides the table, all taken from the wire strings.
+// Words the session needs besides the table.
 QByteArray UploadEndLine();      // "AT^MMSUPEND\r\n", which ends a picture
 QByteArray MmsOutcomeReply(MmsOutcome outcome);  // empty for None
 

@@ -1,6 +1,6 @@
 #include "tools/modsim/simulator.h"
 
-#include "link/wire.h"
+#include "tools/modsim/module_words.h"
 #include "tools/modsim/event_log.h"
 #include "tools/modsim/line_rate.h"
 
@@ -194,8 +194,8 @@ void Simulator::ServeBanner(qint64 nowUs) {
 }
 
 void Simulator::SendBanner() {
-  const QByteArray lineEnd = wire::kLineEnd.toByteArray();
-  Transmit(lineEnd + wire::kBanner.toByteArray() + lineEnd);
+  const QByteArray lineEnd = words::kLineEnd.toByteArray();
+  Transmit(lineEnd + words::kBanner.toByteArray() + lineEnd);
   Event("banner");
   if (options_.noise > 0) {
     Transmit(junk_.Next(options_.noise));

@@ -2,7 +2,7 @@
 // completion that a bare OK runs.
 
 #include "dialogue_rig.h"
-#include "link/texts.h"
+#include "support/expected.h"
 
 #include <QtTest>
 
@@ -11,8 +11,8 @@ using namespace zel::test;
 
 namespace {
 
-QByteArray Gprs(const QByteArray& reply) { return texts::GprsLabel() + reply; }
-QByteArray Pc(const QByteArray& command) { return texts::PcLabel() + command; }
+QByteArray Gprs(const QByteArray& reply) { return expected::GprsLabel() + reply; }
+QByteArray Pc(const QByteArray& command) { return expected::PcLabel() + command; }
 
 const QByteArray kOk = "\r\nOK\r\n";
 
@@ -20,9 +20,9 @@ const QByteArray kOk = "\r\nOK\r\n";
 void PutInPortOpenState(DialogueRig& rig) {
   rig.panel.portBoxEnabled = false;
   rig.panel.rateBoxEnabled = false;
-  rig.panel.toggleCaption = texts::CaptionClose();
+  rig.panel.toggleCaption = expected::CaptionClose();
   rig.dialogue.SetActionButtonsDisabled(false);
-  rig.panel.status = texts::StatusConnected();
+  rig.panel.status = expected::StatusConnected();
 }
 
 }  // namespace
@@ -83,13 +83,13 @@ class BaudSwitchTest : public QObject {
     rig.Deliver();
 
     QCOMPARE(rig.Appends(), (QByteArrayList{Pc("AT+IPR=115200\r\n"), Gprs(kOk)}));
-    QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{texts::StatusRate115200Set()});
+    QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{expected::StatusRate115200Set()});
     QCOMPARE(rig.port.closeCalls, 1);
     QVERIFY(!rig.port.IsOpen());
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
     QVERIFY(rig.panel.portBoxEnabled);
     QVERIFY(rig.panel.rateBoxEnabled);
-    QCOMPARE(rig.panel.toggleCaption, texts::CaptionOpen());
+    QCOMPARE(rig.panel.toggleCaption, expected::CaptionOpen());
     QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
     QCOMPARE(rig.panel.rateText, QStringLiteral("9600"));
     QCOMPARE(rig.Flags(), 0);
@@ -108,8 +108,8 @@ class BaudSwitchTest : public QObject {
     rig.Feed(kOk);
     QCOMPARE(rig.Flags(), 0);
     QCOMPARE(QByteArrayList(rig.panel.statuses),
-             (QByteArrayList{texts::StatusRate9600Set(), texts::StatusRate115200Set()}));
-    QCOMPARE(rig.panel.status, texts::StatusRate115200Set());
+             (QByteArrayList{expected::StatusRate9600Set(), expected::StatusRate115200Set()}));
+    QCOMPARE(rig.panel.status, expected::StatusRate115200Set());
     QCOMPARE(rig.port.closeCalls, 1);
   }
 
@@ -174,7 +174,7 @@ class BaudSwitchTest : public QObject {
     QCOMPARE(rig.Flags(), 0);
     QCOMPARE(rig.port.closeCalls, 2);
     QVERIFY(!rig.port.IsOpen());
-    QCOMPARE(rig.panel.status, texts::StatusRate115200Set());
+    QCOMPARE(rig.panel.status, expected::StatusRate115200Set());
   }
 };
 

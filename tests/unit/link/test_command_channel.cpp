@@ -2,7 +2,7 @@
 // Delay and ProcessEvents against the event loop, the exit hook.
 
 #include "dialogue_rig.h"
-#include "link/texts.h"
+#include "support/expected.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -24,15 +24,15 @@ class CommandChannelTest : public QObject {
 
     const QByteArray withNul("AT\0X\r\n", 6);
     QTest::newRow("command") << QByteArray("ATE0\r\n") << true << true << false << true
-                             << texts::PcLabel() + "ATE0\r\n";
+                             << expected::PcLabel() + "ATE0\r\n";
     QTest::newRow("NUL: all written, shown up to it")
-        << withNul << true << true << false << true << texts::PcLabel() + "AT";
+        << withNul << true << true << false << true << expected::PcLabel() + "AT";
     QTest::newRow("chunk without echo") << withNul << false << true << false << true << QByteArray();
     QTest::newRow("closed port: echo all the same")
         << QByteArray("AT+CSQ\r\n") << true << false << false << false
-        << texts::PcLabel() + "AT+CSQ\r\n";
+        << expected::PcLabel() + "AT+CSQ\r\n";
     QTest::newRow("failed write") << QByteArray("AT\r\n") << true << true << true << false
-                                  << texts::PcLabel() + "AT\r\n";
+                                  << expected::PcLabel() + "AT\r\n";
   }
   void send() {
     QFETCH(QByteArray, data);
@@ -60,14 +60,14 @@ class CommandChannelTest : public QObject {
   void actionButtonsOnly() {
     DialogueRig rig;
     rig.panel.portBoxEnabled = false;
-    rig.panel.toggleCaption = texts::CaptionClose();
+    rig.panel.toggleCaption = expected::CaptionClose();
     rig.dialogue.SetActionButtonsDisabled(false);
     QVERIFY(rig.panel.AllActionButtonsDisabled(false));
     rig.dialogue.SetActionButtonsDisabled(true);
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
     QVERIFY(!rig.panel.portBoxEnabled);
     QVERIFY(rig.panel.rateBoxEnabled);
-    QCOMPARE(rig.panel.toggleCaption, texts::CaptionClose());
+    QCOMPARE(rig.panel.toggleCaption, expected::CaptionClose());
   }
 
   void delayWaitsAndDispatches() {

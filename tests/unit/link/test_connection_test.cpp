@@ -2,7 +2,7 @@
 // a scripted module, and the signal verdicts.
 
 #include "dialogue_rig.h"
-#include "link/texts.h"
+#include "support/expected.h"
 
 #include <QtTest>
 
@@ -11,8 +11,8 @@ using namespace zel::test;
 
 namespace {
 
-QByteArray Gprs(const QByteArray& reply) { return texts::GprsLabel() + reply; }
-QByteArray Pc(const QByteArray& command) { return texts::PcLabel() + command; }
+QByteArray Gprs(const QByteArray& reply) { return expected::GprsLabel() + reply; }
+QByteArray Pc(const QByteArray& command) { return expected::PcLabel() + command; }
 
 const QByteArray kSimYes = "\r\n+ESIMS: 1\r\n\r\nOK\r\n";
 const QByteArray kSimNo = "\r\n+ESIMS: 0\r\n\r\nOK\r\n";
@@ -32,15 +32,15 @@ class ConnectionTestTest : public QObject {
 
     QTest::newRow("SIM, registered, good signal")
         << kSimYes << kCopsYes
-        << QByteArrayList{Pc("AT+ESIMS?\r\n"), Gprs(kSimYes),       texts::VerdictSimPresent(),
-                          Pc("AT+COPS?\r\n"),  Gprs(kCopsYes),      texts::VerdictRegistered(),
-                          Pc("AT+CSQ\r\n"),    Gprs(kCsq23),        texts::VerdictSignalNormal()};
+        << QByteArrayList{Pc("AT+ESIMS?\r\n"), Gprs(kSimYes),       expected::VerdictSimPresent(),
+                          Pc("AT+COPS?\r\n"),  Gprs(kCopsYes),      expected::VerdictRegistered(),
+                          Pc("AT+CSQ\r\n"),    Gprs(kCsq23),        expected::VerdictSignalNormal()};
     QTest::newRow("no SIM") << kSimNo << kCopsYes
                             << QByteArrayList{Pc("AT+ESIMS?\r\n"), Gprs(kSimNo),
-                                              texts::VerdictSimAbsent()};
+                                              expected::VerdictSimAbsent()};
     QTest::newRow("SIM, not registered")
         << kSimYes << kCopsNo
-        << QByteArrayList{Pc("AT+ESIMS?\r\n"), Gprs(kSimYes), texts::VerdictSimPresent(),
+        << QByteArrayList{Pc("AT+ESIMS?\r\n"), Gprs(kSimYes), expected::VerdictSimPresent(),
                           Pc("AT+COPS?\r\n"), Gprs(kCopsNo)};
   }
   void chain() {
@@ -95,8 +95,8 @@ class ConnectionTestTest : public QObject {
     rig.dialogue.SetSignalQueryPending(true);
     rig.Feed(answer);
     QCOMPARE(rig.Appends(),
-             (QByteArrayList{Gprs(answer), normal ? texts::VerdictSignalNormal()
-                                                  : texts::VerdictSignalAbnormal()}));
+             (QByteArrayList{Gprs(answer), normal ? expected::VerdictSignalNormal()
+                                                  : expected::VerdictSignalAbnormal()}));
     QVERIFY(!rig.State().signalQueryPending);
     QVERIFY(rig.port.writes.isEmpty());
   }
@@ -108,7 +108,7 @@ class ConnectionTestTest : public QObject {
     rig.SetFlags(kSim | kOperator);
     const QByteArray both = "\r\n+ESIMS: 1\r\n+COPS: 0,0,\"X\"\r\n\r\nOK\r\n";
     rig.Feed(both);
-    QCOMPARE(rig.Appends(), (QByteArrayList{Gprs(both), texts::VerdictSimPresent(),
+    QCOMPARE(rig.Appends(), (QByteArrayList{Gprs(both), expected::VerdictSimPresent(),
                                             Pc("AT+COPS?\r\n")}));
     QCOMPARE(rig.Flags(), int(kOperator));
   }

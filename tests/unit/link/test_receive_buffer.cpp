@@ -5,7 +5,7 @@
 #include "link/receive_buffer.h"
 #include "link/reply_table.h"
 #include "link/text_ops.h"
-#include "link/wire.h"
+#include "support/expected.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -19,9 +19,9 @@ namespace {
 // watched (the buffer must then fall back to a plain search).
 const std::vector<QByteArrayView>& SoughtTexts() {
   static const std::vector<QByteArrayView> texts = {
-      wire::kBanner,         wire::kEchoOffConfirmed, wire::kOk,        wire::kSimPrefix,
-      wire::kOperatorPrefix, wire::kSignalPrefix,     wire::kSimPresent, wire::kQuote,
-      wire::kSpace,          wire::kComma,            "OK\r\n",          "\xB0\xA1",
+      expected::kBanner,         expected::kEchoOffConfirmed, expected::kOk,        expected::kSimPrefix,
+      expected::kOperatorPrefix, expected::kSignalPrefix,     expected::kSimPresent, expected::kQuote,
+      expected::kSpace,          expected::kComma,            "OK\r\n",          "\xB0\xA1",
       "\n\r",
   };
   return texts;
@@ -29,8 +29,8 @@ const std::vector<QByteArrayView>& SoughtTexts() {
 
 const std::vector<QByteArrayView>& EqualsTexts() {
   static const std::vector<QByteArrayView> texts = {
-      wire::kOk,         wire::kPictureUploadOk, wire::kFileSystemError, wire::kError,
-      wire::kPictureDataError, wire::kMmsSending, wire::kMmsSendOk,      wire::kMmsSendFail,
+      expected::kOk,         expected::kPictureUploadOk, expected::kFileSystemError, expected::kError,
+      expected::kPictureDataError, expected::kMmsSending, expected::kMmsSendOk,      expected::kMmsSendFail,
   };
   return texts;
 }
@@ -123,13 +123,13 @@ class ReceiveBufferTest : public QObject {
   void hiddenThenFound() {
     ReceiveBuffer buffer;
     for (char c : QByteArray("\xB0" "+ESIMS: 1 +ESIMS: 1")) buffer.Append(c);
-    QCOMPARE(buffer.Find(wire::kSimPrefix), 12);
-    QCOMPARE(buffer.Find(wire::kSimPresent), 12);
-    QCOMPARE(buffer.Find(wire::kSpace), 9);
+    QCOMPARE(buffer.Find(expected::kSimPrefix), 12);
+    QCOMPARE(buffer.Find(expected::kSimPresent), 12);
+    QCOMPARE(buffer.Find(expected::kSpace), 9);
     buffer.Clear();
-    QCOMPARE(buffer.Find(wire::kSimPrefix), -1);
+    QCOMPARE(buffer.Find(expected::kSimPrefix), -1);
     for (char c : QByteArray("+ESIMS: ")) buffer.Append(c);
-    QCOMPARE(buffer.Find(wire::kSimPrefix), 1);
+    QCOMPARE(buffer.Find(expected::kSimPrefix), 1);
   }
 
   // Every text the reply table and the steps look for is matched as the
@@ -141,7 +141,7 @@ class ReceiveBufferTest : public QObject {
       QVERIFY2(ReceiveBuffer::Watches(row.text), row.text.toByteArray().constData());
       if (row.test == ReplyTest::Answer) QVERIFY(ReceiveBuffer::Watches(row.alsoText));
     }
-    for (QByteArrayView text : {wire::kSimPresent, wire::kQuote, wire::kSpace, wire::kComma}) {
+    for (QByteArrayView text : {expected::kSimPresent, expected::kQuote, expected::kSpace, expected::kComma}) {
       QVERIFY(ReceiveBuffer::Watches(text));
     }
     QVERIFY(!ReceiveBuffer::Watches("OK\r\n"));

@@ -3,7 +3,7 @@
 // on the wire.
 
 #include "dialogue_rig.h"
-#include "link/texts.h"
+#include "support/expected.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -13,8 +13,8 @@ using namespace zel::test;
 
 namespace {
 
-QByteArray Gprs(const QByteArray& reply) { return texts::GprsLabel() + reply; }
-QByteArray Pc(const QByteArray& command) { return texts::PcLabel() + command; }
+QByteArray Gprs(const QByteArray& reply) { return expected::GprsLabel() + reply; }
+QByteArray Pc(const QByteArray& command) { return expected::PcLabel() + command; }
 
 const QByteArray kBanner = "+EIND: 128  ready!";
 const QByteArray kOk = "\r\nOK\r\n";
@@ -50,17 +50,17 @@ class ReplyDispatcherTest : public QObject {
         << QByteArrayList{Gprs(kBanner), Pc("ATE0\r\n")} << none << QByteArrayList{"ATE0\r\n"}
         << int(kSim | kBaud9600) << false;
     QTest::newRow("2 echo off") << 0 << QByteArray("ATE0\r\n\r\nOK\r\n")
-                                << QByteArrayList{texts::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n"}
-                                << texts::StatusEchoOff() << QByteArrayList{} << 0 << false;
+                                << QByteArrayList{expected::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n"}
+                                << expected::StatusEchoOff() << QByteArrayList{} << 0 << false;
     QTest::newRow("3 bare OK") << 0 << kOk << QByteArrayList{Gprs(kOk)} << none
                                << QByteArrayList{} << 0 << false;
     QTest::newRow("4 picture upload OK")
         << 0 << QByteArray("\r\nPICTURE UPLOAD OK\r\n")
-        << QByteArrayList{Gprs("\r\nPICTURE UPLOAD OK\r\n")} << texts::StatusPictureUploaded()
+        << QByteArrayList{Gprs("\r\nPICTURE UPLOAD OK\r\n")} << expected::StatusPictureUploaded()
         << QByteArrayList{} << int(kUploaded) << false;
     QTest::newRow("5 file system error")
         << 0 << QByteArray("\r\nFile system ERROR!\r\n")
-        << QByteArrayList{Gprs("\r\nFile system ERROR!\r\n")} << texts::StatusFileSystemError()
+        << QByteArrayList{Gprs("\r\nFile system ERROR!\r\n")} << expected::StatusFileSystemError()
         << QByteArrayList{} << 0 << false;
     QTest::newRow("6 error keeps the awaiting flag")
         << int(kSim | kBaud9600) << QByteArray("\r\nERROR\r\n")
@@ -72,35 +72,35 @@ class ReplyDispatcherTest : public QObject {
         << int(kUploaded) << false;
     QTest::newRow("8 sending") << 0 << QByteArray("\r\nMMS SENDING...\r\n")
                                << QByteArrayList{Gprs("\r\nMMS SENDING...\r\n")}
-                               << texts::StatusMmsSending() << QByteArrayList{} << 0 << false;
+                               << expected::StatusMmsSending() << QByteArrayList{} << 0 << false;
     QTest::newRow("9 sent") << 0 << QByteArray("\r\nMMS SEND OK\r\n")
                             << QByteArrayList{Gprs("\r\nMMS SEND OK\r\n")}
-                            << texts::StatusMmsSent() << QByteArrayList{} << 0 << true;
+                            << expected::StatusMmsSent() << QByteArrayList{} << 0 << true;
     QTest::newRow("10 send failed") << 0 << QByteArray("\r\nMMS SEND FAIL\r\n")
                                     << QByteArrayList{Gprs("\r\nMMS SEND FAIL\r\n")}
-                                    << texts::StatusMmsFailed() << QByteArrayList{} << 0 << true;
+                                    << expected::StatusMmsFailed() << QByteArrayList{} << 0 << true;
     QTest::newRow("11 SIM present")
         << int(kSim) << sim
-        << QByteArrayList{Gprs(sim), texts::VerdictSimPresent(), Pc("AT+COPS?\r\n")} << none
+        << QByteArrayList{Gprs(sim), expected::VerdictSimPresent(), Pc("AT+COPS?\r\n")} << none
         << QByteArrayList{"AT+COPS?\r\n"} << int(kOperator) << false;
     QTest::newRow("11 no SIM") << int(kSim) << noSim
-                               << QByteArrayList{Gprs(noSim), texts::VerdictSimAbsent()} << none
+                               << QByteArrayList{Gprs(noSim), expected::VerdictSimAbsent()} << none
                                << QByteArrayList{} << 0 << false;
     QTest::newRow("12 registered")
         << int(kOperator) << cops
-        << QByteArrayList{Gprs(cops), texts::VerdictRegistered(), Pc("AT+CSQ\r\n")} << none
+        << QByteArrayList{Gprs(cops), expected::VerdictRegistered(), Pc("AT+CSQ\r\n")} << none
         << QByteArrayList{"AT+CSQ\r\n"} << int(kSignal) << false;
     QTest::newRow("12 not registered") << int(kOperator) << noCops
                                        << QByteArrayList{Gprs(noCops)} << none
                                        << QByteArrayList{} << 0 << false;
     QTest::newRow("13 signal") << int(kSignal) << csq
-                               << QByteArrayList{Gprs(csq), texts::VerdictSignalNormal()} << none
+                               << QByteArrayList{Gprs(csq), expected::VerdictSignalNormal()} << none
                                << QByteArrayList{} << 0 << false;
     // The answer's prefix and OK come in the other order: the step still
     // waits for the later of the two.
     QTest::newRow("13 prefix after the OK")
         << int(kSignal) << QByteArray("\r\n\r\nOK\r\n+CSQ:")
-        << QByteArrayList{Gprs("\r\n\r\nOK\r\n+CSQ:"), texts::VerdictSignalAbnormal()} << none
+        << QByteArrayList{Gprs("\r\n\r\nOK\r\n+CSQ:"), expected::VerdictSignalAbnormal()} << none
         << QByteArrayList{} << 0 << false;
   }
   void rowFiresOnItsLastByte() {
@@ -173,12 +173,12 @@ class ReplyDispatcherTest : public QObject {
     QTest::newRow("A wins over B") << int(kUploadStart | kBaud115200 | kBaud9600) << true << false
                                    << int(kBaud115200 | kBaud9600) << QByteArrayList{};
     QTest::newRow("B: 9600") << int(kBaud9600) << false << true << 0
-                             << QByteArrayList{texts::StatusRate9600Set()};
+                             << QByteArrayList{expected::StatusRate9600Set()};
     QTest::newRow("B: 115200") << int(kBaud115200) << false << true << 0
-                               << QByteArrayList{texts::StatusRate115200Set()};
+                               << QByteArrayList{expected::StatusRate115200Set()};
     QTest::newRow("B: both, 115200 last")
         << int(kBaud115200 | kBaud9600) << false << true << 0
-        << QByteArrayList{texts::StatusRate9600Set(), texts::StatusRate115200Set()};
+        << QByteArrayList{expected::StatusRate9600Set(), expected::StatusRate115200Set()};
     QTest::newRow("C: test flags untouched") << int(kSim | kOperator | kUploaded) << false << false
                                              << int(kSim | kOperator | kUploaded)
                                              << QByteArrayList{};
@@ -225,7 +225,7 @@ class ReplyDispatcherTest : public QObject {
     QCOMPARE(rig.Appends(), (QByteArrayList{Gprs(kOk), Gprs("\r\nPICTURE UPLOAD OK\r\n"),
                                             Gprs("\r\nMMS SENDING...\r\n")}));
     QCOMPARE(QByteArrayList(rig.panel.statuses),
-             (QByteArrayList{texts::StatusPictureUploaded(), texts::StatusMmsSending()}));
+             (QByteArrayList{expected::StatusPictureUploaded(), expected::StatusMmsSending()}));
     QVERIFY(rig.State().pictureUploaded);
   }
 
@@ -260,7 +260,7 @@ class ReplyDispatcherTest : public QObject {
     rig.dialogue.SetSimQueryPending(true);
     rig.Feed(QByteArray(1, '\0'));
     QCOMPARE(rig.panel.appends.mid(1),
-             (QList<QByteArray>{Gprs(answer), texts::VerdictSimAbsent()}));
+             (QList<QByteArray>{Gprs(answer), expected::VerdictSimAbsent()}));
     QVERIFY(!rig.State().simQueryPending);
   }
 
@@ -272,9 +272,9 @@ class ReplyDispatcherTest : public QObject {
     QTimer::singleShot(0, [&] { rig.Feed("ATE0\r\n\r\nOK\r\n\r\nOK"); });
     rig.Feed(kBanner);
     QCOMPARE(rig.Appends(),
-             (QByteArrayList{Gprs(kBanner), texts::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n",
+             (QByteArrayList{Gprs(kBanner), expected::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n",
                              Pc("ATE0\r\n")}));
-    QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{texts::StatusEchoOff()});
+    QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{expected::StatusEchoOff()});
     QVERIFY(rig.State().receiveBuffer.IsEmpty());
     QCOMPARE(rig.Writes(), QByteArrayList{"ATE0\r\n"});
   }
@@ -282,10 +282,13 @@ class ReplyDispatcherTest : public QObject {
   // The banner waits 10 ms before the echo-off command goes out.
   void bannerWaitsBeforeEchoOff() {
     DialogueRig rig;
+    QList<int> asked;
+    rig.dialogue.SetWaitObserver([&](int ms) { asked.append(ms); });
     QElapsedTimer clock;
     clock.start();
     rig.Feed(kBanner);
-    QVERIFY(clock.elapsed() >= 10);
+    QCOMPARE(asked, QList<int>{expected::kEchoOffAfterBannerMs});
+    QVERIFY(clock.elapsed() >= expected::kEchoOffAfterBannerMs);
     QCOMPARE(rig.Writes(), QByteArrayList{"ATE0\r\n"});
   }
 

@@ -5,7 +5,7 @@
 
 #include "link/gbk.h"
 #include "link/module_dialogue.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "mms/mms_sender.h"
 #include "mms/picture_chooser.h"
 #include "mms/picture_upload.h"
@@ -33,9 +33,9 @@ class FakeChooser : public PictureChooser {
 };
 
 // GBK bytes of a UTF-8 literal, as the system's texts are.
-inline QByteArray Gbk(const char* utf8) { return gbk::Encode(QString::fromUtf8(utf8)); }
+using expected::Gbk;
 
-inline QByteArray Echo(const QByteArray& command) { return texts::PcLabel() + command; }
+inline QByteArray Echo(const QByteArray& command) { return expected::PcLabel() + command; }
 
 // Picture bytes in which every 256-byte piece differs from its neighbours,
 // so a chunk out of place or sent twice shows.

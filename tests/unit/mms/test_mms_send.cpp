@@ -22,9 +22,9 @@ void MmsSendTest::refusedOrSent_data() {
   QTest::addColumn<QByteArray>("message");  // empty: the command goes out
   QTest::addColumn<QByteArray>("command");
 
-  const QByteArray badRecipients = Gbk("\r\n请填写有效的手机号码或者是邮箱！\r\n");
-  const QByteArray noPicture = Gbk("\r\n请先上传图片！\r\n");
-  const QByteArray badTitle = Gbk("\r\n彩信标题含有无法发送的字符！\r\n");
+  const QByteArray badRecipients = expected::InvalidRecipients();
+  const QByteArray noPicture = expected::PictureNotUploaded();
+  const QByteArray badTitle = expected::TitleNotSendable();
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
 
   QTest::newRow("dash alone") << "-" << "" << true << badRecipients << QByteArray();

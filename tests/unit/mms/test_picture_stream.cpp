@@ -114,7 +114,7 @@ struct SeenAtWrite {
 QT_BEGIN_NAMESPACE
 char* toString(const SeenAtWrite& s) {
   return QTest::toString(QStringLiteral("(%1, %2, %3)")
-                             .arg(gbk::Decode(s.status))
+                             .arg(expected::Shown(s.status))
                              .arg(s.position)
                              .arg(s.fileOpen ? "open" : "closed"));
 }
@@ -127,9 +127,9 @@ void PictureStreamTest::progressAndStatusAtEveryWrite_data() {
   QTest::addColumn<QList<QByteArray>>("statuses");
   QTest::addColumn<QList<int>>("positions");
   QTest::addColumn<int>("maximum");
-  const QByteArray chosen = Gbk("设备已连接");
-  const QByteArray s256 = Gbk("上传256字节"), s512 = Gbk("上传512字节"),
-                   s1000 = Gbk("上传1000字节");
+  const QByteArray chosen = expected::StatusPictureChosen();
+  const QByteArray s256 = expected::StatusUploaded(256), s512 = expected::StatusUploaded(512),
+                   s1000 = expected::StatusUploaded(1000);
   // Each status is shown before the chunk it counts goes out; the file is
   // closed before the end command.
   QTest::newRow("1000 bytes")
@@ -184,10 +184,14 @@ void PictureStreamTest::endCommandWaitsAfterTheLastData() {
     }
   };
 
+  QList<int> asked;
+  rig.dialogue.SetWaitObserver([&](int ms) { asked.append(ms); });
+
   sinceData.start();
   rig.ModuleAnswersOk();
 
-  QVERIFY2(waited >= 150, qPrintable(QString::number(waited)));
+  QCOMPARE(asked, QList<int>{zel::expected::kEndCommandPauseMs});
+  QVERIFY2(waited >= zel::expected::kEndCommandPauseMs, qPrintable(QString::number(waited)));
 }
 
 void PictureStreamTest::pictureChangedAfterChoosing_data() {
@@ -195,12 +199,12 @@ void PictureStreamTest::pictureChangedAfterChoosing_data() {
   QTest::addColumn<int>("streamed");  // the file's length when the stream runs
   QTest::addColumn<QList<int>>("dataWrites");
   QTest::addColumn<QByteArray>("lastStatus");
-  QTest::newRow("small, emptied") << 200 << 0 << QList<int>{} << Gbk("设备已连接");
-  QTest::newRow("chunked, emptied") << 1000 << 0 << QList<int>{} << Gbk("上传1000字节");
-  QTest::newRow("chunked, shortened") << 1000 << 300 << QList<int>{256, 44} << Gbk("上传1000字节");
-  QTest::newRow("small, grown") << 200 << 5000 << QList<int>{200} << Gbk("设备已连接");
+  QTest::newRow("small, emptied") << 200 << 0 << QList<int>{} << expected::StatusPictureChosen();
+  QTest::newRow("chunked, emptied") << 1000 << 0 << QList<int>{} << expected::StatusUploaded(1000);
+  QTest::newRow("chunked, shortened") << 1000 << 300 << QList<int>{256, 44} << expected::StatusUploaded(1000);
+  QTest::newRow("small, grown") << 200 << 5000 << QList<int>{200} << expected::StatusPictureChosen();
   QTest::newRow("chunked, grown") << 1000 << 5000 << QList<int>{256, 256, 488}
-                                  << Gbk("上传1000字节");
+                                  << expected::StatusUploaded(1000);
 }
 
 void PictureStreamTest::pictureChangedAfterChoosing() {
@@ -358,7 +362,7 @@ void PictureStreamTest::portClosedUnderTheStreamCutsThePicture() {
 
   QCOMPARE(rig.port.writes,
            (QList<QByteArray>{PictureBytes(1000).left(256), MmsRig::kEndCommand}));
-  QCOMPARE(rig.panel.status, Gbk("上传256字节"));
+  QCOMPARE(rig.panel.status, expected::StatusUploaded(256));
   QCOMPARE(rig.panel.progressPosition, 0);
   QVERIFY(!rig.Picture().pictureFile->isOpen());
   QVERIFY(!rig.dialogue.LineHeldForStream());

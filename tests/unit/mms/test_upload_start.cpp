@@ -50,9 +50,9 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
 
   const LinkState& s = rig.State();
   const UploadState& p = rig.Picture();
-  QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
+  QCOMPARE(rig.panel.statuses, QList<QByteArray>{expected::StatusPictureChosen()});
   QCOMPARE(rig.panel.appends,
-           (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
+           (QList<QByteArray>{expected::PictureLengthPrefix() + QByteArray::number(length) + "\r\n",
                               Echo(MmsRig::kStartCommand)}));
   QCOMPARE(rig.port.writes, QList<QByteArray>{MmsRig::kStartCommand});
   QVERIFY(s.uploadStartPending);
@@ -85,8 +85,8 @@ void UploadStartTest::pictureOf100KIsRefusedAfterItsLength() {
   const LinkState& s = rig.State();
   const UploadState& p = rig.Picture();
   QCOMPARE(rig.panel.appends,
-           (QList<QByteArray>{Gbk("\r\n图片长度") + QByteArray::number(length) + "\r\n",
-                              Gbk("\r\n图片大小超过最大发送字节100K！\r\n")}));
+           (QList<QByteArray>{expected::PictureLengthPrefix() + QByteArray::number(length) + "\r\n",
+                              expected::PictureTooLarge()}));
   QVERIFY(rig.port.writes.isEmpty());
   // A start still awaiting its OK is dropped with the refused picture.
   QVERIFY(!s.uploadStartPending);
@@ -136,7 +136,7 @@ void UploadStartTest::unopenablePictureStopsSilently() {
   const LinkState& s = rig.State();
   const UploadState& p = rig.Picture();
 
-  QCOMPARE(rig.panel.statuses, QList<QByteArray>{Gbk("设备已连接")});
+  QCOMPARE(rig.panel.statuses, QList<QByteArray>{expected::StatusPictureChosen()});
   QVERIFY(rig.panel.appends.isEmpty());
   QVERIFY(rig.port.writes.isEmpty());
   QVERIFY(!p.pictureFile);

@@ -1,9 +1,8 @@
 // The open/close button against the window stand-in, with the real
 // component on a pseudo-terminal.
 
-#include "link/gbk.h"
 #include "link/module_dialogue.h"
-#include "link/texts.h"
+#include "support/expected.h"
 #include "support/pty_peer.h"
 #include "serial/port_toggle.h"
 #include "serial/serial_port.h"
@@ -26,7 +25,7 @@ class PortToggleTest : public QObject {
   std::unique_ptr<PortToggle> toggle_;
 
   void VerifyPortClosedState() {
-    QCOMPARE(panel_->toggleCaption, texts::CaptionOpen());
+    QCOMPARE(panel_->toggleCaption, expected::CaptionOpen());
     QVERIFY(panel_->portBoxEnabled);
     QVERIFY(panel_->rateBoxEnabled);
     QVERIFY(panel_->AllActionButtonsDisabled(true));
@@ -57,16 +56,50 @@ class PortToggleTest : public QObject {
     toggle_->ToggleSerialPort();
 
     QVERIFY(port_->IsOpen());
-    QCOMPARE(panel_->toggleCaption, texts::CaptionClose());
-    QCOMPARE(panel_->status, texts::StatusConnected());
+    QCOMPARE(panel_->toggleCaption, expected::CaptionClose());
+    QCOMPARE(panel_->status, expected::StatusConnected());
     QVERIFY(!panel_->portBoxEnabled);
     QVERIFY(!panel_->rateBoxEnabled);
     QVERIFY(panel_->AllActionButtonsDisabled(false));
     QVERIFY(!dialogue_->State().uploadStartPending);
     QVERIFY(!dialogue_->State().pictureUploaded);
-    QCOMPARE(panel_->Monitor(), texts::PcLabel() + "ATE0\r\n");
+    QCOMPARE(panel_->Monitor(), expected::PcLabel() + "ATE0\r\n");
     QCOMPARE(peer_->Read(300), QByteArray("ATE0\r\n"));
     QVERIFY(panel_->openFailures.isEmpty());
+  }
+
+  // After an open the line is 8 data bits, no parity, one stop bit, no flow
+  // control and raw, at the rate in the box, and the echo-off command waited
+  // 5 ms: whatever the device was set to before, read back on the pty.
+  void openSetsTheLineAndWaitsBeforeEchoOff() {
+    termios before = peer_->LineSettings();
+    before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | PARENB | PARODD | CSTOPB | CRTSCTS;
+    before.c_iflag |= IXON | IXOFF | IXANY | ICRNL | INLCR | ISTRIP;
+    before.c_lflag |= ICANON | ECHO | ISIG | IEXTEN;
+    before.c_oflag |= OPOST | ONLCR;
+    QVERIFY(peer_->SetLineSettings(before));
+    panel_->rateText = "115200";
+    QList<int> asked;
+    dialogue_->SetWaitObserver([&](int ms) { asked.append(ms); });
+
+    toggle_->ToggleSerialPort();
+    QVERIFY(port_->IsOpen());
+
+    const termios line = peer_->LineSettings();
+    QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(line.c_cflag & PARENB, tcflag_t(0));  // PARODD means nothing without it
+    QCOMPARE(line.c_cflag & CSTOPB, tcflag_t(0));
+    QCOMPARE(line.c_cflag & CRTSCTS, tcflag_t(0));
+    QCOMPARE(line.c_iflag & (IXON | IXOFF | IXANY), tcflag_t(0));
+    // Raw: no line editing, echo or signals; bytes pass untranslated both ways.
+    QCOMPARE(line.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));
+    QCOMPARE(line.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP), tcflag_t(0));
+    QCOMPARE(line.c_oflag & OPOST, tcflag_t(0));
+    QCOMPARE(::cfgetospeed(&line), speed_t(B115200));
+    QCOMPARE(::cfgetispeed(&line), speed_t(B115200));
+
+    QCOMPARE(asked, QList<int>{expected::kEchoOffAfterOpenMs});
+    QCOMPARE(peer_->Read(300), QByteArray(expected::kEchoOff.toByteArray()));
   }
 
   void closeShowsPortClosedAndKeepsFlags() {
@@ -79,7 +112,7 @@ class PortToggleTest : public QObject {
     toggle_->ToggleSerialPort();
     QVERIFY(!port_->IsOpen());
     VerifyPortClosedState();
-    QCOMPARE(panel_->status, texts::StatusDisconnected());
+    QCOMPARE(panel_->status, expected::StatusDisconnected());
     QVERIFY(dialogue_->State().simQueryPending);
     QVERIFY(dialogue_->State().baud9600Pending);
     QVERIFY(peer_->Read(100).isEmpty());  // nothing is said on close
@@ -157,13 +190,13 @@ class PortToggleTest : public QObject {
     peer_->HangUp();
     QVERIFY(lost.wait(1000));
     VerifyPortClosedState();
-    QCOMPARE(panel_->status, texts::StatusDisconnected());
+    QCOMPARE(panel_->status, expected::StatusDisconnected());
   }
 
   void closingWindowDuringTheWaitSendsNothing() {
     dialogue_->BeginShutdown();
     toggle_->ToggleSerialPort();
-    QVERIFY(!panel_->Monitor().contains(texts::PcLabel()));
+    QVERIFY(!panel_->Monitor().contains(expected::PcLabel()));
     QVERIFY(peer_->Read(100).isEmpty());
   }
 };

@@ -1,0 +1,43 @@
+#pragma once
+// What this module hears and says on the line, in its own words. Kept apart
+// from the tool's strings on purpose: when the two sides disagree on a
+// single byte, the end-to-end tests see the conversation fail.
+
+#include <QByteArrayView>
+
+namespace zel::modsim::words {
+
+// Framing: every reply line stands between "\r\n" pairs.
+inline constexpr QByteArrayView kLineEnd = "\r\n";
+
+// Start-up banner (two spaces before "ready!").
+inline constexpr QByteArrayView kBanner = "+EIND: 128  ready!";
+
+// Commands, as the module sees them once the line end is taken off.
+inline constexpr QByteArrayView kAt = "AT";
+inline constexpr QByteArrayView kEchoOn = "ATE1";
+inline constexpr QByteArrayView kEchoOff = "ATE0";
+inline constexpr QByteArrayView kSimQuery = "AT+ESIMS?";
+inline constexpr QByteArrayView kOperatorQuery = "AT+COPS?";
+inline constexpr QByteArrayView kSignalQuery = "AT+CSQ";
+inline constexpr QByteArrayView kRatePrefix = "AT+IPR=";
+inline constexpr QByteArrayView kUploadStart = "AT^MMSUPSTART";
+inline constexpr QByteArrayView kUploadEndLine = "AT^MMSUPEND\r\n";  // ends the raw picture bytes
+inline constexpr QByteArrayView kMmsSendPrefix = "AT^MMSSEND=";
+
+// Replies.
+inline constexpr QByteArrayView kOk = "\r\nOK\r\n";
+inline constexpr QByteArrayView kError = "\r\nERROR\r\n";
+inline constexpr QByteArrayView kPictureUploadOk = "\r\nPICTURE UPLOAD OK\r\n";
+inline constexpr QByteArrayView kPictureDataError = "\r\nPICTURE DATA ERROR\r\n";
+inline constexpr QByteArrayView kMmsSending = "\r\nMMS SENDING...\r\n";
+inline constexpr QByteArrayView kMmsSendOk = "\r\nMMS SEND OK\r\n";
+inline constexpr QByteArrayView kMmsSendFail = "\r\nMMS SEND FAIL\r\n";
+inline constexpr QByteArrayView kSimAnswer = "+ESIMS: ";        // then 1 or 0
+inline constexpr QByteArrayView kOperatorAnswer = "+COPS: ";    // then the registration
+inline constexpr QByteArrayView kOperatorRegistered = "0,0,\"CHINA MOBILE\"";
+inline constexpr QByteArrayView kOperatorUnregistered = "0";
+inline constexpr QByteArrayView kSignalAnswer = "+CSQ: ";       // then figure ",99"
+inline constexpr QByteArrayView kSignalTail = ",99";
+
+}  // namespace zel::modsim::words
