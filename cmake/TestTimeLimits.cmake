@@ -26,6 +26,7 @@ set(ZEL_TIME_LIMIT_link_receive_buffer 23)  # 7.5 s
 set(ZEL_TIME_LIMIT_link_reply_dispatcher 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_link_connection_test 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_link_baud_switch 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_link_dialogue_events 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_mms_upload_start_test 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_mms_picture_stream_test 13)  # 4.1 s
 set(ZEL_TIME_LIMIT_mms_mms_send_test 5)  # 0.2 s
