@@ -9,7 +9,7 @@
 // serial component, which hands each to OnModuleByte; wall time from the
 // first byte written to the last dispatched, best of three runs.
 
-#include "bench/clocks.h"
+#include "support/cpu_time.h"
 #include "bench/dispatch_through_port.h"
 #include "bench/figure.h"
 #include "bench/noise_text.h"
@@ -23,6 +23,7 @@
 
 using namespace zel;
 using namespace zel::bench;
+using namespace zel::test;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "bench/dispatch_through_port.h"
 
-#include "bench/clocks.h"
+#include "support/cpu_time.h"
 #include "bench/pty_master.h"
 #include "link/module_dialogue.h"
 #include "serial/serial_port.h"
@@ -12,6 +12,8 @@
 #include <thread>
 
 namespace zel::bench {
+
+using namespace zel::test;
 
 namespace {
 

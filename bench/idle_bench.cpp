@@ -8,8 +8,8 @@
 // The device is a pseudo-terminal whose master this benchmark holds and
 // never writes to.
 
-#include "bench/app_rig.h"
-#include "bench/clocks.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
 #include "bench/figure.h"
 #include "bench/pty_master.h"
 
@@ -21,6 +21,7 @@
 
 using namespace zel;
 using namespace zel::bench;
+using namespace zel::test;
 
 namespace {
 
@@ -57,7 +58,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   PtyMaster pty;
   if (!pty.Ok()) Figures::Fail("no pseudo-terminal");
-  AppRig rig(pty.SlavePath());
+  AppRig rig;
+  if (!rig.StartOn(pty.SlavePath())) Figures::Fail("the window did not show");
   if (!rig.OpenPort(QStringLiteral("115200"))) Figures::Fail("the port did not open");
   Idle(kSettleMs);
 
@@ -81,7 +83,7 @@ int main(int argc, char* argv[]) {
     WakeCounter counter;
     const int64_t wallStart = MonotonicNs();
     const double cpuStart = ProcessCpuNs();
-    if (!rig.Get().Dialogue().Delay(kDelayMs)) Figures::Fail("the Delay was cut short");
+    if (!rig.app().Dialogue().Delay(kDelayMs)) Figures::Fail("the Delay was cut short");
     worstCpu = std::max(worstCpu, ProcessCpuNs() - cpuStart);
     worstWall = std::max(worstWall, double(MonotonicNs() - wallStart));
     worstWakes = std::max(worstWakes, counter.Wakes());

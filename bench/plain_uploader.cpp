@@ -1,6 +1,6 @@
 #include "bench/plain_uploader.h"
 
-#include "bench/clocks.h"
+#include "support/cpu_time.h"
 #include "link/wire.h"
 
 #include <cerrno>
@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 namespace zel::bench {
+
+using namespace zel::test;
 
 namespace {
 

@@ -11,8 +11,8 @@
 // operator would; the module is played by a thread of this benchmark on the
 // pseudo-terminal's master, which timestamps both ends itself.
 
-#include "bench/app_rig.h"
-#include "bench/clocks.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
 #include "bench/figure.h"
 #include "bench/pty_master.h"
 #include "link/wire.h"
@@ -32,6 +32,7 @@
 
 using namespace zel;
 using namespace zel::bench;
+using namespace zel::test;
 
 namespace {
 
@@ -118,11 +119,12 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   PtyMaster pty;
   if (!pty.Ok()) Figures::Fail("no pseudo-terminal");
-  AppRig rig(pty.SlavePath());
+  AppRig rig;
+  if (!rig.StartOn(pty.SlavePath())) Figures::Fail("the window did not show");
 
   // The next test starts once the tool has taken the signal answer: a click
   // before that would send a query that discards the answer unread.
-  const LinkState& state = rig.Get().Dialogue().State();
+  const LinkState& state = rig.app().Dialogue().State();
   std::function<void()> clickWhenAnswered = [&] {
     if (state.signalQueryPending) {
       QTimer::singleShot(0, &app, clickWhenAnswered);
@@ -139,7 +141,7 @@ int main(int argc, char* argv[]) {
       });
   std::thread module([&] { player.Run(); });
 
-  const bool opened = rig.OpenAndSilenceEcho(QStringLiteral("115200"));
+  const bool opened = rig.OpenAndConfirmEchoOff(QStringLiteral("115200"));
   const double cpuStart = ThreadCpuNs();
   if (opened) rig.Click(ActionButton::Test);
   rig.WaitUntil([&] { return finished.load(); }, 120000);

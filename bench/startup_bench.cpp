@@ -7,7 +7,7 @@
 // It also reports the CPU the program spends idle after start (port closed),
 // from /proc, at the resolution of the kernel's clock ticks.
 
-#include "bench/clocks.h"
+#include "support/cpu_time.h"
 #include "bench/figure.h"
 
 #include <algorithm>
@@ -29,6 +29,7 @@
 extern char** environ;
 
 using namespace zel::bench;
+using namespace zel::test;
 
 namespace {
 
@@ -77,18 +78,6 @@ long StatusKb(pid_t pid, const std::string& field) {
   return -1;
 }
 
-// User and system CPU of `pid` so far, in milliseconds.
-double CpuMs(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string skip;
-  for (int i = 3; i < 14; ++i) fields >> skip;  // state .. cmajflt
-  long utime = 0, stime = 0;
-  fields >> utime >> stime;
-  return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
-}
-
 struct Start {
   double shownMs = 0;
   double rssMb = 0;
@@ -120,9 +109,9 @@ Start StartOnce(const std::string& dir, bool measureIdle) {
     SleepMs(kSettleMs);
     result.rssMb = double(StatusKb(pid, "VmRSS")) / 1024.0;
     if (measureIdle) {
-      const double cpuBefore = CpuMs(pid);
+      const double cpuBefore = ProcessCpuMs(pid);
       SleepMs(kIdleMs);
-      result.idleCpuPercent = 100.0 * (CpuMs(pid) - cpuBefore) / kIdleMs;
+      result.idleCpuPercent = 100.0 * (ProcessCpuMs(pid) - cpuBefore) / kIdleMs;
     }
   }
   kill(pid, SIGTERM);

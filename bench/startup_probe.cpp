@@ -4,7 +4,7 @@
 // monotonic clock in nanoseconds, which the benchmark compares with the
 // moment it started the program.
 
-#include "bench/clocks.h"
+#include "support/cpu_time.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -31,7 +31,7 @@ class FirstFrameProbe : public QObject {
 
  private:
   void Report() {
-    std::printf("shown %lld\n", static_cast<long long>(zel::bench::MonotonicNs()));
+    std::printf("shown %lld\n", static_cast<long long>(zel::test::MonotonicNs()));
     std::fflush(stdout);
     QCoreApplication::instance()->removeEventFilter(this);
   }

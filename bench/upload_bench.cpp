@@ -13,7 +13,7 @@
 // Every received picture is compared with the one sent; a mismatch voids the
 // figures.
 
-#include "bench/app_rig.h"
+#include "support/app_rig.h"
 #include "bench/figure.h"
 #include "bench/plain_uploader.h"
 #include "bench/window_upload.h"
@@ -32,6 +32,7 @@
 
 using namespace zel;
 using namespace zel::bench;
+using namespace zel::test;
 
 namespace {
 
@@ -90,8 +91,9 @@ double Seconds(int64_t from, int64_t to) { return double(to - from) / 1e9; }
 int Paced(int rate) {
   Bench bench;
   bench.Start({QStringLiteral("--paced"), QStringLiteral("--rate"), QString::number(rate)});
-  AppRig rig(bench.sim.Device());
-  if (!rig.OpenAndSilenceEcho(QString::number(rate))) Figures::Fail("the port did not open");
+  AppRig rig;
+  if (!rig.StartOn(bench.sim.Device())) Figures::Fail("the window did not show");
+  if (!rig.OpenAndConfirmEchoOff(QString::number(rate))) Figures::Fail("the port did not open");
   rig.ChoosePicture(bench.picturePath);
 
   const double limit = double(kPictureSize) * 10.0 / rate + kPauseMs / 1000.0;
@@ -134,13 +136,14 @@ double Median(std::vector<double> values) {
 int Unpaced() {
   Bench bench;
   bench.Start({QStringLiteral("--rate"), QStringLiteral("115200")});
-  AppRig rig(bench.sim.Device());
+  AppRig rig;
+  if (!rig.StartOn(bench.sim.Device())) Figures::Fail("the window did not show");
   rig.ChoosePicture(bench.picturePath);
 
   // Turn about, so that both meet the machine in the same state.
   std::vector<double> window, plain, windowData, plainData;
   for (int round = 0; round < kUnpacedRounds; ++round) {
-    if (!rig.OpenAndSilenceEcho(QStringLiteral("115200"))) Figures::Fail("the port did not open");
+    if (!rig.OpenAndConfirmEchoOff(QStringLiteral("115200"))) Figures::Fail("the port did not open");
     const auto ours = UploadThroughWindow(rig, kChunks, 20000);
     if (!ours) Figures::Fail("the upload through the window did not complete");
     bench.CheckReceived();

@@ -1,16 +1,18 @@
 #include "bench/window_upload.h"
 
-#include "bench/clocks.h"
+#include "support/cpu_time.h"
 #include "link/wire.h"
 #include "ui/main_window.h"
 #include "ui/upload_progress_bar.h"
 
 namespace zel::bench {
 
+using namespace zel::test;
+
 std::optional<UploadTimes> UploadThroughWindow(AppRig& rig, int chunks, int timeoutMs) {
   UploadTimes times;
   QByteArray tail;  // the last received bytes, enough for the longest reply
-  const LinkState& state = rig.Get().Dialogue().State();
+  const LinkState& state = rig.app().Dialogue().State();
   rig.SetTap([&](uint8_t byte) {
     tail.append(static_cast<char>(byte));
     if (tail.size() > 64) tail.remove(0, tail.size() - 64);

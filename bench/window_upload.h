@@ -4,12 +4,14 @@
 // each reply (the byte tap in front of the dispatcher) and where the progress
 // bar counts the last chunk.
 
-#include "bench/app_rig.h"
+#include "support/app_rig.h"
 #include "bench/plain_uploader.h"
 
 #include <optional>
 
 namespace zel::bench {
+
+using test::AppRig;
 
 // The port must be open and the picture chosen. Nothing when the upload did
 // not complete within `timeoutMs`.

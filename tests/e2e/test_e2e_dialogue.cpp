@@ -2,14 +2,17 @@
 // start-up banner, the connection-test chain, and the temporary rate switch
 // with the reopen at the new and at the old rate.
 
-#include "e2e_rig.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
 #include "support/expected.h"
+#include "support/monitor_text.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QtTest>
 
 using zel::ActionButton;
-using zel::test::E2eRig;
+using zel::test::AppRig;
 using zel::test::Replied;
 using zel::test::Sent;
 using zel::ui::ControlState;
@@ -41,7 +44,7 @@ void E2eDialogueTest::bannerLeadsToEchoOffConfirmed() {
   // A module that still echoes and has not yet answered: it swallows the
   // open's ATE0 (only its echo comes back), announces itself, and confirms
   // the echo-off that the banner sets off only when the test says so.
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner", "--silent-on", "ATE0"}));
   QVERIFY(rig.OpenPort());
   QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
@@ -98,7 +101,7 @@ void E2eDialogueTest::connectionTestChain() {
   QFETCH(QByteArray, monitor);
   QFETCH(QByteArrayList, commands);
 
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start(moduleArgs << "--no-banner"));
   QVERIFY(rig.OpenAndConfirmEchoOff());
   QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
@@ -109,7 +112,7 @@ void E2eDialogueTest::connectionTestChain() {
   QTRY_COMPARE(rig.Monitor(), monitor);
   // The test leaves the status and the buttons alone.
   QCOMPARE(rig.Status(), expected::StatusEchoOff());
-  QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
 
   // Nothing was sent after the last step: the module heard no further command.
   QVERIFY(rig.ClosePort());
@@ -128,7 +131,7 @@ void E2eDialogueTest::rateSwitchThenReopen_data() {
 void E2eDialogueTest::rateSwitchThenReopen() {
   QFETCH(QString, reopenRate);
 
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner"}));
   QVERIFY(rig.OpenAndConfirmEchoOff());
   rig.ClickClear();
@@ -137,7 +140,7 @@ void E2eDialogueTest::rateSwitchThenReopen() {
   rig.Click(ActionButton::TempBaud);
   QCOMPARE(rig.Button(ActionButton::TempBaud)->text(), QStringLiteral("9600bps"));
   QCOMPARE(rig.NextEvent("rate "), QByteArray("rate 115200"));
-  QTRY_COMPARE(rig.State(), std::optional(ControlState::PortClosed));
+  QTRY_COMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
   QCOMPARE(rig.Status(), expected::StatusRate115200Set());
   QCOMPARE(rig.Monitor(), Sent(expected::kRate115200) + Replied(expected::kOk));
   QVERIFY(!rig.app().Port().IsOpen());
@@ -166,7 +169,7 @@ void E2eDialogueTest::rateSwitchThenReopen() {
   QTRY_COMPARE(rig.app().Dialogue().State().receiveBuffer.Size(), junk);
   QCOMPARE(rig.Monitor(), Sent(expected::kEchoOff));
   QCOMPARE(rig.Status(), expected::StatusConnected());
-  QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
 }
 
 QTEST_MAIN(E2eDialogueTest)

@@ -1,13 +1,16 @@
 // The line itself, through the real window and the simulated module: what
 // opening COM1 puts on the wire, and what is left after the module hangs up.
 
-#include "e2e_rig.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
 #include "support/expected.h"
+#include "support/monitor_text.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QtTest>
 
-using zel::test::E2eRig;
+using zel::test::AppRig;
 using zel::test::Replied;
 using zel::test::Sent;
 using zel::ui::ControlState;
@@ -42,7 +45,7 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
   QFETCH(QByteArray, received);
   QFETCH(QByteArray, monitor);
 
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start(banner ? QStringList{} : QStringList{"--no-banner"}));
   QCOMPARE(rig.Window().PortBox()->currentText(), QStringLiteral("COM1"));
   QVERIFY(rig.OpenPort());
@@ -61,13 +64,13 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
 }
 
 void E2eLinkTest::moduleHangUpLeavesTheWindowClosedAndIdle() {
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner"}));
   QVERIFY(rig.OpenAndConfirmEchoOff());
 
   rig.Sim().Command("hangup");
   QVERIFY(!rig.NextEvent("hangup").isEmpty());
-  QTRY_COMPARE(rig.State(), std::optional(ControlState::PortClosed));
+  QTRY_COMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
   QCOMPARE(rig.Status(), zel::expected::StatusDisconnected());
   QCOMPARE(rig.Window().ToggleButton()->text(), zel::expected::Shown(zel::expected::CaptionOpen()));
   QVERIFY(!rig.app().Port().IsOpen());
@@ -75,7 +78,7 @@ void E2eLinkTest::moduleHangUpLeavesTheWindowClosedAndIdle() {
   const double share = zel::test::CpuShareWhileIdle(5000);
   qInfo("CPU share over 5 s after the hang-up: %.4f", share);
   QVERIFY2(share < 0.05, qPrintable(QString::number(share)));
-  QCOMPARE(rig.State(), std::optional(ControlState::PortClosed));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
 
   // The module comes back as a new device: the port was released cleanly
   // and the next open talks to it.

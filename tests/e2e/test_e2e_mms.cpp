@@ -3,8 +3,10 @@
 // typed, the outcomes reach the status line and the buttons; and a module
 // that hangs up in the middle of a picture leaves a closed, idle window.
 
-#include "e2e_rig.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
 #include "support/expected.h"
+#include "support/monitor_text.h"
 #include "ui/recipients_box.h"
 #include "ui/title_box.h"
 
@@ -12,10 +14,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QPushButton>
 #include <QtTest>
 
 using zel::ActionButton;
-using zel::test::E2eRig;
+using zel::test::AppRig;
 using zel::test::Replied;
 using zel::test::Sent;
 using zel::ui::ControlState;
@@ -50,12 +53,6 @@ QByteArray MakeFiller(qsizetype size) {
   return bytes.contains(expected::kUploadEndWord) ? QByteArray() : bytes;
 }
 
-QString WriteFile(E2eRig& rig, const QString& name, const QByteArray& content) {
-  const QString path = rig.TempPath(name);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return {};
-  return path;
-}
 
 }  // namespace
 
@@ -89,10 +86,10 @@ void E2eMmsTest::uploadThenSend() {
   QVERIFY(!picture.isEmpty());
 
   // The module's outcome is said by the test, so the interim status can be seen.
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner", "--mms-result", "none"}));
-  rig.Chooser().path = WriteFile(rig, QStringLiteral("picture.jpg"), picture);
-  QVERIFY(!rig.Chooser().path.isEmpty());
+  rig.ChoosePicture(rig.WriteTempFile(QStringLiteral("picture.jpg"), picture));
+  QVERIFY(!rig.ChosenPicture().isEmpty());
   QVERIFY(rig.OpenAndConfirmEchoOff());
   rig.ClickClear();
 
@@ -105,21 +102,21 @@ void E2eMmsTest::uploadThenSend() {
   QCOMPARE(rig.Monitor(), expected::PictureLengthPrefix() + QByteArray::number(picture.size()) + "\r\n" +
                               Sent(start) + Replied(expected::kOk) + Sent(end) + Replied(expected::kPictureUploadOk));
   QCOMPARE(rig.Window().ProgressPosition(), 0);
-  QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
 
   QTest::keyClicks(rig.Window().Recipients(), QStringLiteral("13800000000,user@example.com"));
   QTest::keyClicks(rig.Window().Title(), QStringLiteral("hello"));
   rig.ClickClear();
   rig.Click(ActionButton::Send);
-  QCOMPARE(rig.State(), std::optional(ControlState::Sending));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::Sending));
   const QByteArray argument = "13800000000,user@example.com;hello";
   QCOMPARE(rig.NextEvent("mms "), "mms " + argument);
   QTRY_COMPARE(rig.Status(), expected::StatusMmsSending());
-  QCOMPARE(rig.State(), std::optional(ControlState::Sending));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::Sending));
 
   rig.Say(outcome);
   QTRY_COMPARE(rig.Status(), outcomeStatus);
-  QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
   const QByteArray send = Bytes(expected::kMmsSendWord) + "=" + argument + "\r\n";
   QCOMPARE(rig.Monitor(), Sent(send) + Replied(expected::kMmsSending) +
                               Replied(outcome));
@@ -138,23 +135,23 @@ void E2eMmsTest::hangUpDuringUpload_data() {
 void E2eMmsTest::hangUpDuringUpload() {
   QFETCH(int, hangUpAfter);
 
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner", "--hangup-after", QString::number(hangUpAfter)}));
-  rig.Chooser().path = WriteFile(rig, QStringLiteral("picture.jpg"), MakeFiller(99999));
-  QVERIFY(!rig.Chooser().path.isEmpty());
+  rig.ChoosePicture(rig.WriteTempFile(QStringLiteral("picture.jpg"), MakeFiller(99999)));
+  QVERIFY(!rig.ChosenPicture().isEmpty());
   QVERIFY(rig.OpenAndConfirmEchoOff());
 
   rig.Click(ActionButton::Upload);
   QVERIFY(!rig.NextEvent("upload-start").isEmpty());
   QVERIFY(!rig.NextEvent("hangup", 20000).isEmpty());
-  QTRY_COMPARE_WITH_TIMEOUT(rig.State(), std::optional(ControlState::PortClosed), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ControlState(), std::optional(ControlState::PortClosed), 10000);
   QVERIFY(!rig.app().Port().IsOpen());
   QCOMPARE(rig.Window().ToggleButton()->text(), zel::expected::Shown(zel::expected::CaptionOpen()));
 
   const double share = zel::test::CpuShareWhileIdle(2000);
   qInfo("CPU share over 2 s after the hang-up: %.4f", share);
   QVERIFY2(share < 0.05, qPrintable(QString::number(share)));
-  QCOMPARE(rig.State(), std::optional(ControlState::PortClosed));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
   QCOMPARE(rig.Status(), expected::StatusDisconnected());
   QCOMPARE(rig.Window().ProgressPosition(), 0);
 
@@ -167,7 +164,7 @@ void E2eMmsTest::hangUpDuringUpload() {
   rig.Click(ActionButton::Upload);
   QVERIFY(!rig.NextEvent("upload-start").isEmpty());
   QVERIFY(!rig.NextEvent("hangup", 20000).isEmpty());
-  QTRY_COMPARE_WITH_TIMEOUT(rig.State(), std::optional(ControlState::PortClosed), 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.ControlState(), std::optional(ControlState::PortClosed), 10000);
 }
 
 QTEST_MAIN(E2eMmsTest)

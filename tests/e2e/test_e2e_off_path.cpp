@@ -3,7 +3,9 @@
 // that falls due while a picture streams, a late OK after a refused picture,
 // and a port named by typing it into the port box.
 
-#include "e2e_rig.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
+#include "support/monitor_text.h"
 #include "support/expected.h"
 
 #include "ui/recipients_box.h"
@@ -11,10 +13,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <QPushButton>
 #include <QtTest>
 
 using zel::ActionButton;
-using zel::test::E2eRig;
+using zel::test::AppRig;
 using zel::ui::ControlState;
 namespace ex = zel::expected;
 
@@ -37,12 +40,6 @@ QByteArray Filler(qsizetype size) {
   return bytes;
 }
 
-QString WriteFile(E2eRig& rig, const QString& name, const QByteArray& content) {
-  const QString path = rig.TempPath(name);
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return {};
-  return path;
-}
 
 // A text as the module's "say" switches take it: \r and \n escaped.
 QString Escaped(QByteArrayView text) {
@@ -79,11 +76,11 @@ void E2eOffPathTest::cleanup() {
 void E2eOffPathTest::moduleRestartCutsTheUploadShort() {
   // The module restarts once, after the first 1000 bytes of a picture: its
   // banner again, echo on, out of upload mode, the picture lost.
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner", "--restart-after", "1000"}));
   const QByteArray picture = Filler(99999);
-  rig.Chooser().path = WriteFile(rig, QStringLiteral("picture.jpg"), picture);
-  QVERIFY(!rig.Chooser().path.isEmpty());
+  rig.ChoosePicture(rig.WriteTempFile(QStringLiteral("picture.jpg"), picture));
+  QVERIFY(!rig.ChosenPicture().isEmpty());
   QVERIFY(rig.OpenAndConfirmEchoOff());
   rig.ClickClear();
 
@@ -97,7 +94,7 @@ void E2eOffPathTest::moduleRestartCutsTheUploadShort() {
                              ex::GprsLabelBreak() + Bytes(ex::kEchoOffConfirmed);
   QTRY_COMPARE(rig.Monitor(), monitor);
   QCOMPARE(rig.Status(), ex::StatusUploadCutByRestart());
-  QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
   QCOMPARE(rig.Window().ProgressPosition(), 0);
 
   // The module holds no picture, and the tool knows it.
@@ -131,12 +128,12 @@ void E2eOffPathTest::stepFallingDueDuringAStreamGoesOutAfterIt() {
   // The module keeps the SIM answer back and gives it once 1000 bytes of a
   // picture are in: the SIM step runs in the middle of the stream.
   const QByteArray simAnswer = Answer("+ESIMS: 1");
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner", "--silent-on", "AT+ESIMS?", "--say-after",
                      QStringLiteral("1000:") + Escaped(simAnswer)}));
   const QByteArray picture = Filler(99999);
-  rig.Chooser().path = WriteFile(rig, QStringLiteral("picture.jpg"), picture);
-  QVERIFY(!rig.Chooser().path.isEmpty());
+  rig.ChoosePicture(rig.WriteTempFile(QStringLiteral("picture.jpg"), picture));
+  QVERIFY(!rig.ChosenPicture().isEmpty());
   QVERIFY(rig.OpenAndConfirmEchoOff());
   rig.ClickClear();
 
@@ -165,18 +162,18 @@ void E2eOffPathTest::stepFallingDueDuringAStreamGoesOutAfterIt() {
 
 void E2eOffPathTest::lateOkAfterARefusedPictureStreamsNothing() {
   // The module does not answer the upload start until the test says so.
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner", "--silent-on", "AT^MMSUPSTART"}));
-  const QString small = WriteFile(rig, QStringLiteral("small.jpg"), Filler(1000));
-  const QString large = WriteFile(rig, QStringLiteral("large.jpg"), Filler(100000));
+  const QString small = rig.WriteTempFile(QStringLiteral("small.jpg"), Filler(1000));
+  const QString large = rig.WriteTempFile(QStringLiteral("large.jpg"), Filler(100000));
   QVERIFY(!small.isEmpty() && !large.isEmpty());
   QVERIFY(rig.OpenAndConfirmEchoOff());
   rig.ClickClear();
 
-  rig.Chooser().path = small;
+  rig.ChoosePicture(small);
   rig.Click(ActionButton::Upload);
   QVERIFY(!rig.NextEvent("cmd AT^MMSUPSTART").isEmpty());
-  rig.Chooser().path = large;
+  rig.ChoosePicture(large);
   rig.Click(ActionButton::Upload);
   rig.Say(ex::kOk);
 
@@ -184,7 +181,7 @@ void E2eOffPathTest::lateOkAfterARefusedPictureStreamsNothing() {
                              ex::PictureLengthLine(100000) + ex::PictureTooLarge() + Replied(ex::kOk);
   QTRY_COMPARE(rig.Monitor(), monitor);
   QCOMPARE(rig.Status(), ex::StatusPictureChosen());
-  QCOMPARE(rig.State(), std::optional(ControlState::PortOpen));
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
 
   // Nothing of either picture, and no end command.
   QVERIFY(rig.ClosePort());
@@ -203,7 +200,7 @@ void E2eOffPathTest::typedPortNameOpensThatPort_data() {
 void E2eOffPathTest::typedPortNameOpensThatPort() {
   QFETCH(QString, typed);
   QFETCH(int, port);
-  E2eRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({"--no-banner"}));
   if (port != 1) {
     // Only the typed port leads to the module.

@@ -1,35 +1,29 @@
 #pragma once
-// Helpers for the fault suite: what this process holds (descriptors,
-// threads, serial lock files), how much CPU it burns, and the whole tool
-// (zel::App) wired to the simulated module with a picture chooser that needs
-// no dialog.
+// Helpers of the fault suite alone: what this process holds (descriptors,
+// threads, serial lock files) and a tripwire that acts inside a wait. The
+// whole tool on the simulated module, the CPU share, picture files and the
+// monitor texts come from tests/support.
 
-#include "app/app.h"
-#include "link/gbk.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
 #include "support/expected.h"
-#include "serial/serial_port.h"
-#include "support/modsim_process.h"
-#include "unit/mms/mms_rig.h"  // PictureBytes, ProcessHoldsOpen, Gbk
-#include "support/control_states.h"
-#include "ui/main_window.h"
+#include "support/monitor_text.h"
+#include "support/picture_files.h"
 
 #include <QApplication>
-#include <QByteArray>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
+#include <QObject>
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
-#include <optional>
-
-#include <sys/resource.h>
 
 namespace zel::test {
+
+using expected::Gbk;
 
 // --- what the process holds ---
 
@@ -69,83 +63,6 @@ inline bool LockFileLeftFor(const QString& device) {
   }
   return false;
 }
-
-// --- CPU ---
-
-// User plus system time of every thread of this process, in milliseconds.
-inline double CpuTimeMs() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-// The share of one CPU this process used while its event loop ran for `ms`.
-inline double CpuShareOver(int ms) {
-  const double before = CpuTimeMs();
-  QElapsedTimer clock;
-  clock.start();
-  QTest::qWait(ms);
-  return (CpuTimeMs() - before) / static_cast<double>(std::max<qint64>(clock.elapsed(), 1));
-}
-
-// --- files ---
-
-inline bool WriteFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
-}
-
-inline QByteArray ReadFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// --- the tool ---
-
-// The whole tool, its COM1 pointed at a simulated module started with `args`.
-struct ToolRig {
-  ModsimProcess sim;
-  FakeChooser chooser;  // the picture dialog's stand-in
-  std::unique_ptr<App> app;
-
-  bool Start(const QStringList& args = {}) {
-    if (!sim.Start(args)) return false;
-    qputenv("ZELMORAN_COM1", sim.Device().toLocal8Bit());
-    app = std::make_unique<App>();
-    app->SetPictureChooser(&chooser);
-    app->Show();
-    return true;
-  }
-
-  ui::MainWindow& Window() { return app->Window(); }
-  const LinkState& State() const { return app->Dialogue().State(); }
-
-  void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-  void ClickToggle() { Click(Window().ToggleButton()); }
-  void ClickAction(ActionButton button) { Click(Window().ActionButtonWidget(button)); }
-
-  std::optional<ui::ControlState> ControlState() const {
-    return ui::ReadControlState(app->Window());
-  }
-  bool InState(ui::ControlState state) const { return ControlState() == state; }
-  QByteArray Status() { return Window().StatusCaption(); }
-
-  // Opens the port and waits until the module has switched its echo off.
-  bool OpenAndSettle() {
-    ClickToggle();
-    QElapsedTimer clock;
-    clock.start();
-    while (Status() != expected::StatusEchoOff() && clock.elapsed() < 5000) QTest::qWait(5);
-    return Status() == expected::StatusEchoOff() && InState(ui::ControlState::PortOpen);
-  }
-
-  // Chooses `path` and clicks the upload button.
-  void Upload(const QString& path) {
-    chooser.next = path;
-    ClickAction(ActionButton::Upload);
-  }
-};
 
 // Runs `action` once, from the event loop, the first time `condition` holds
 // after one of `sender`'s `signal`s. Whatever handler is under way at that

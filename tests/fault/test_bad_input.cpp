@@ -5,7 +5,7 @@
 // empty, 300 characters long, two lines, or not in GBK; a huge title.
 
 #include "fault_support.h"
-#include "gui/gui_support.h"
+#include "support/gui_support.h"
 #include "support/expected.h"
 #include "ui/recipients_box.h"
 #include "ui/title_box.h"
@@ -27,7 +27,7 @@ namespace {
 const QByteArray kRecipient = "13800138000";
 
 // Bytes of the module's events since the rig started, as one text to search.
-QByteArray AllEvents(ToolRig& rig) { return rig.sim.Events().join('\n'); }
+QByteArray AllEvents(AppRig& rig) { return rig.Sim().Events().join('\n'); }
 
 }  // namespace
 
@@ -45,8 +45,8 @@ class BadInputTest : public QObject {
 
  private:
   // Open, settled, with a small picture in the module: a send is possible.
-  void ReadyToSend(ToolRig& rig, QTemporaryDir& dir) {
-    QVERIFY(rig.OpenAndSettle());
+  void ReadyToSend(AppRig& rig, QTemporaryDir& dir) {
+    QVERIFY(rig.OpenAndConfirmEchoOff());
     const QString path = dir.filePath(QStringLiteral("small.jpg"));
     QVERIFY(WriteFile(path, PictureBytes(300)));
     rig.Upload(path);
@@ -73,7 +73,7 @@ void BadInputTest::rateTexts() {
   QFETCH(int, rate);
   QFETCH(int, moduleRate);
   QFETCH(QByteArray, heard);
-  ToolRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--rate"), QString::number(moduleRate)}));
   QLineEdit* edit = rig.Window().RateBox()->lineEdit();
   edit->selectAll();
@@ -83,13 +83,13 @@ void BadInputTest::rateTexts() {
 
   ModalDismisser dismisser;
   rig.ClickToggle();
-  QCOMPARE(rig.app->Port().Settings().baudRate, rate);
+  QCOMPARE(rig.app().Port().Settings().baudRate, rate);
   if (!heard.isEmpty()) {
     QVERIFY2(dismisser.texts.isEmpty(), qPrintable(dismisser.texts.join(QLatin1Char('\n'))));
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
     // The echo-off went out at that rate: understood at the module's own,
     // taken for line noise at any other.
-    QVERIFY2(rig.sim.WaitForEvent(heard), AllEvents(rig).constData());
+    QVERIFY2(rig.Sim().WaitForEvent(heard), AllEvents(rig).constData());
   } else {
     // Refused by the device: the box says so, and nothing else changed.
     QCOMPARE(dismisser.texts.size(), 1);
@@ -97,20 +97,20 @@ void BadInputTest::rateTexts() {
              qPrintable(dismisser.texts.first()));
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
     QCOMPARE(rig.Status(), statusBefore);
-    QVERIFY(!rig.app->Port().IsOpen());
+    QVERIFY(!rig.app().Port().IsOpen());
   }
 }
 
 void BadInputTest::noPortSelectedOpensComOne() {
-  ToolRig rig;
+  AppRig rig;
   QVERIFY(rig.Start({QStringLiteral("--no-banner")}));
   rig.Window().PortBox()->setCurrentIndex(-1);
   QCOMPARE(rig.Window().PortBox()->currentIndex(), -1);
   QCOMPARE(rig.Window().PortText(), QString());
   rig.ClickToggle();
-  QCOMPARE(rig.app->Port().Settings().portNumber, 1);
+  QCOMPARE(rig.app().Port().Settings().portNumber, 1);
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
-  QVERIFY(rig.sim.WaitForEvent("cmd ATE0"));
+  QVERIFY(rig.Sim().WaitForEvent("cmd ATE0"));
 }
 
 void BadInputTest::pictures_data() {
@@ -128,10 +128,9 @@ void BadInputTest::pictures() {
   QFETCH(QString, kind);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  const QString received = dir.filePath(QStringLiteral("received.jpg"));
-  ToolRig rig;
-  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--picture-out"), received}));
-  QVERIFY(rig.OpenAndSettle());
+  AppRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner")}));
+  QVERIFY(rig.OpenAndConfirmEchoOff());
   ui::MainWindow& window = rig.Window();
   const QByteArray monitorBefore = window.MonitorBytes();
   QString path = dir.filePath(QStringLiteral("picture.jpg"));
@@ -195,14 +194,14 @@ void BadInputTest::pictures() {
 
   if (kind == "empty") {
     // Only the start and end commands: the module keeps no empty picture.
-    QVERIFY(rig.sim.WaitForEvent("picture-error 0"));
-    QTRY_VERIFY(window.MonitorBytes().endsWith(expected::GprsLabel() + expected::kPictureDataError.toByteArray()));
+    QVERIFY(rig.Sim().WaitForEvent("picture-error 0"));
+    QTRY_VERIFY(window.MonitorBytes().endsWith(Replied(expected::kPictureDataError)));
     QVERIFY(!rig.State().pictureUploaded);
   } else {
-    QVERIFY2(rig.sim.WaitForEvent("picture " + QByteArray::number(expected.size()), 30000),
+    QVERIFY2(rig.Sim().WaitForEvent("picture " + QByteArray::number(expected.size()), 30000),
              AllEvents(rig).constData());
     QTRY_COMPARE(rig.Status(), expected::StatusPictureUploaded());
-    QCOMPARE(ReadFile(received), expected);
+    QCOMPARE(rig.PictureKept(), expected);
   }
   QCOMPARE(window.Progress()->Position(), 0);
   QVERIFY(!ProcessHoldsOpen(path));
@@ -224,9 +223,8 @@ void BadInputTest::recipients() {
   QFETCH(QByteArray, sent);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  const QString record = dir.filePath(QStringLiteral("record.bin"));
-  ToolRig rig;
-  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--record"), record}));
+  AppRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner")}));
   ReadyToSend(rig, dir);
   ui::RecipientsBox* box = rig.Window().Recipients();
   box->setFocus();
@@ -236,16 +234,16 @@ void BadInputTest::recipients() {
   }
   const QByteArray monitorBefore = rig.Window().MonitorBytes();
 
-  rig.ClickAction(ActionButton::Send);
+  rig.Click(ActionButton::Send);
   if (sent.isEmpty()) {
     QCOMPARE(rig.Window().MonitorBytes(), monitorBefore + expected::InvalidRecipients());
     QVERIFY(rig.State().pictureUploaded);
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
     QTest::qWait(200);
-    QVERIFY(!ReadFile(record).contains("AT^MMSSEND"));
+    QVERIFY(!rig.Recorded().contains("AT^MMSSEND"));
   } else {
-    QVERIFY(rig.sim.WaitForEvent("mms "));
-    QVERIFY(ReadFile(record).endsWith("AT^MMSSEND=" + sent + "\r\n"));
+    QVERIFY(rig.Sim().WaitForEvent("mms "));
+    QVERIFY(rig.Recorded().endsWith("AT^MMSSEND=" + sent + "\r\n"));
     QTRY_COMPARE(rig.Status(), expected::StatusMmsSent());
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
   }
@@ -254,22 +252,21 @@ void BadInputTest::recipients() {
 void BadInputTest::titleOfTenThousandCharacters() {
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
-  const QString record = dir.filePath(QStringLiteral("record.bin"));
-  ToolRig rig;
-  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--record"), record}));
+  AppRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner")}));
   ReadyToSend(rig, dir);
   const QByteArray title(10000, 't');
   rig.Window().Recipients()->setPlainText(QString::fromLatin1(kRecipient));
   rig.Window().Title()->insert(QString::fromLatin1(title));
   QCOMPARE(rig.Window().TitleText().size(), 10000);
 
-  rig.ClickAction(ActionButton::Send);
+  rig.Click(ActionButton::Send);
   QCOMPARE(rig.ControlState(), std::optional(ControlState::Sending));
   // The whole command reaches the module, which refuses a line that long.
   const QByteArray command = "AT^MMSSEND=" + kRecipient + ";" + title + "\r\n";
-  QTRY_VERIFY(ReadFile(record).endsWith(command));
-  QTRY_VERIFY(rig.Window().MonitorBytes().endsWith(expected::GprsLabel() + expected::kError.toByteArray()));
-  QVERIFY(rig.Window().MonitorBytes().contains(expected::PcLabel() + command));
+  QTRY_VERIFY(rig.Recorded().endsWith(command));
+  QTRY_VERIFY(rig.Window().MonitorBytes().endsWith(Replied(expected::kError)));
+  QVERIFY(rig.Window().MonitorBytes().contains(Sent(command)));
   QCOMPARE(rig.ControlState(), std::optional(ControlState::Sending));
 }
 

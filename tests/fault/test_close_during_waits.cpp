@@ -66,18 +66,15 @@ void CloseDuringWaitsTest::closingInsideAWaitEndsCleanly_data() {
 
 void CloseDuringWaitsTest::closingInsideAWaitEndsCleanly() {
   QFETCH(QString, wait);
-  QTemporaryDir dir;
-  QVERIFY(dir.isValid());
-  const QString record = dir.filePath(QStringLiteral("record.bin"));
-  const QString picturePath = dir.filePath(QStringLiteral("picture.jpg"));
+  AppRig rig;
+  QVERIFY(rig.Start({QStringLiteral("--no-banner")}));
+  const QString record = rig.RecordPath();
   // 5000 bytes: 19 chunks, the tail riding with the last; 1000 bytes: 3 chunks.
   const QByteArray picture = PictureBytes(wait == "chunks" ? 5000 : 1000);
-  QVERIFY(WriteFile(picturePath, picture));
-
-  ToolRig rig;
-  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--record"), record}));
+  const QString picturePath = rig.WriteTempFile(QStringLiteral("picture.jpg"), picture);
+  QVERIFY(!picturePath.isEmpty());
   ui::MainWindow& window = rig.Window();
-  if (wait != "open") QVERIFY(rig.OpenAndSettle());
+  if (wait != "open") QVERIFY(rig.OpenAndConfirmEchoOff());
 
   // At the close: what the module has, and proof that a wait was under way.
   QByteArray atClose;
@@ -95,7 +92,7 @@ void CloseDuringWaitsTest::closingInsideAWaitEndsCleanly() {
     // of its 5 ms wait.
     start = [&] {
       QTimer::singleShot(0, &window, [&] {
-        QVERIFY(rig.app->Port().IsOpen());
+        QVERIFY(rig.app().Port().IsOpen());
         QVERIFY2(!window.MonitorBytes().contains(kEchoOff), "the echo-off command went out first");
         closeNow();
       });
@@ -111,7 +108,7 @@ void CloseDuringWaitsTest::closingInsideAWaitEndsCleanly() {
                            "the echo-off command went out first");
                   closeNow();
                 });
-    start = [&] { rig.sim.Command("banner"); };
+    start = [&] { rig.Sim().Command("banner"); };
     expected = kEchoOff;
   } else if (wait == "chunks") {
     // The stream dispatches events after each chunk it writes; the close comes
@@ -144,16 +141,16 @@ void CloseDuringWaitsTest::closingInsideAWaitEndsCleanly() {
   QCOMPARE(exitCode, 0);
   QVERIFY(closed);
   QVERIFY(!window.isVisible());
-  QVERIFY(!rig.app->Port().IsOpen());
+  QVERIFY(!rig.app().Port().IsOpen());
   QCOMPARE(atClose, expected);
 
   // Give a wrongly resumed handler every chance to write, then look again.
   QTest::qWait(300);
   QCOMPARE(SettledRecord(record), atClose);
-  QVERIFY(rig.sim.WaitForEvent("close"));
+  QVERIFY(rig.Sim().WaitForEvent("close"));
 
-  rig.app->Finish();
-  QVERIFY(rig.app->Dialogue().Released());
+  rig.app().Finish();
+  QVERIFY(rig.app().Dialogue().Released());
 }
 
 void CloseDuringWaitsTest::realProgramClosedByEscInsideAWaitExitsWithZero() {

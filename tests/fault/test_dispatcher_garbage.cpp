@@ -9,7 +9,8 @@
 #include "serial/serial_port.h"
 #include "support/fake_panel.h"
 #include "support/link_flags.h"
-#include "unit/serial/fake_serial_device.h"
+#include "support/monitor_text.h"
+#include "support/fake_serial_device.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -117,7 +118,7 @@ void DispatcherGarbageTest::tenMegabytesOfRandomBytes() {
     rig.panel.appends.clear();
     rig.Read(kSimAnswer);
     QCOMPARE(rig.panel.appends.size(), 3);
-    QCOMPARE(rig.panel.appends.at(0), expected::GprsLabel() + kSimAnswer);
+    QCOMPARE(rig.panel.appends.at(0), Replied(kSimAnswer));
     QCOMPARE(rig.panel.appends.at(1), expected::VerdictSimPresent());
     rig.panel.appends.clear();
     QVERIFY(rig.dialogue.State().receiveBuffer.IsEmpty());

@@ -50,9 +50,9 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
   if (moment == "upload90") args << QStringLiteral("--hangup-after") << QString::number(kPictureLength * 9 / 10);
   if (moment == "send") args << QStringLiteral("--mms-delay") << QStringLiteral("10000");
 
-  ToolRig rig;
+  AppRig rig;
   QVERIFY(rig.Start(args));
-  QVERIFY(rig.OpenAndSettle());
+  QVERIFY(rig.OpenAndConfirmEchoOff());
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
 
@@ -62,8 +62,8 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
   clock.start();
   qint64 hangupAt = -1;  // when the module dropped the line (at the latest)
   qint64 closedAt = -1;  // when the window showed the closed state
-  QObject::connect(&rig.sim.Process(), &QProcess::readyReadStandardOutput, &rig.sim.Process(), [&] {
-    if (hangupAt < 0 && rig.sim.Events().contains("hangup")) hangupAt = clock.elapsed();
+  QObject::connect(&rig.Sim().Process(), &QProcess::readyReadStandardOutput, &rig.Sim().Process(), [&] {
+    if (hangupAt < 0 && rig.Sim().Events().contains("hangup")) hangupAt = clock.elapsed();
   });
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -75,15 +75,15 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
   watcher.start(2);
   auto hangUpNow = [&] {
     hangupAt = clock.elapsed();
-    rig.sim.Command("hangup");
+    rig.Sim().Command("hangup");
   };
 
   if (moment == "idle") {
     hangUpNow();
   } else if (moment == "reply") {
-    rig.ClickAction(ActionButton::Test);
+    rig.Click(ActionButton::Test);
     QTRY_VERIFY(rig.State().signalQueryPending);  // the signal query went unanswered
-    rig.sim.Command("say \\r\\n+CSQ: 2");
+    rig.Sim().Command("say \\r\\n+CSQ: 2");
     QTRY_VERIFY(rig.State().receiveBuffer.Size() > 0);
     hangUpNow();
   } else if (moment.startsWith("upload")) {
@@ -96,7 +96,7 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
     rig.Upload(picture);
     QTRY_COMPARE(rig.Status(), expected::StatusPictureUploaded());
     rig.Window().Recipients()->setPlainText(QStringLiteral("13800138000"));
-    rig.ClickAction(ActionButton::Send);
+    rig.Click(ActionButton::Send);
     QTRY_COMPARE(rig.Status(), expected::StatusMmsSending());
     QVERIFY(rig.InState(ControlState::Sending));
     hangUpNow();
@@ -106,16 +106,16 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
   qInfo("%s: closed state %lld ms after the hang-up", qPrintable(moment), closedAt - hangupAt);
   QVERIFY2(closedAt - hangupAt <= 1000, qPrintable(QString::number(closedAt - hangupAt)));
   watcher.stop();
-  QVERIFY(!rig.app->Port().IsOpen());
+  QVERIFY(!rig.app().Port().IsOpen());
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
   QCOMPARE(rig.Status(), expected::StatusDisconnected());
 
-  const double share = CpuShareOver(cpuWindowMs);
+  const double share = CpuShareWhileIdle(cpuWindowMs);
   qInfo("%s: %.2f %% CPU over %d ms after the hang-up", qPrintable(moment), share * 100, cpuWindowMs);
   QVERIFY2(share < 0.05, qPrintable(QString::number(share * 100) + QLatin1String(" %")));
   // Nothing changed while it sat there.
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
-  QVERIFY(!rig.app->Port().IsOpen());
+  QVERIFY(!rig.app().Port().IsOpen());
 }
 
 QTEST_MAIN(HangupTest)

@@ -21,9 +21,9 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
   constexpr int kCycles = 1000;
   constexpr int kCheckEvery = 100;  // these cycles wait for the module's answer
 
-  ToolRig rig;
+  AppRig rig;
   QVERIFY(rig.Start());
-  const QString device = rig.sim.Device();
+  const QString device = rig.Sim().Device();
   QVERIFY(!LockFileLeftFor(device));
 
   const int fdsBefore = OpenDescriptorCount();
@@ -35,7 +35,7 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     if (cycle % kCheckEvery == 0) {
       // Opened, and the module heard the echo-off command and answered it.
-      QVERIFY2(rig.OpenAndSettle(), qPrintable(QStringLiteral("cycle %1").arg(cycle)));
+      QVERIFY2(rig.OpenAndConfirmEchoOff(), qPrintable(QStringLiteral("cycle %1").arg(cycle)));
       if (LockFileLeftFor(device)) ++lockSeenWhileOpen;
     } else {
       rig.ClickToggle();
@@ -43,9 +43,9 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
     }
     rig.ClickToggle();
     QVERIFY(rig.InState(ControlState::PortClosed));
-    QVERIFY(!rig.app->Port().IsOpen());
+    QVERIFY(!rig.app().Port().IsOpen());
     // The module's event lines must not pile up in the pipe.
-    if (cycle % 50 == 0) rig.sim.Events();
+    if (cycle % 50 == 0) rig.Sim().Events();
   }
   const qint64 elapsed = clock.elapsed();
   QTest::qWait(50);  // let anything posted by the last close run
@@ -60,7 +60,7 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
   QCOMPARE(lockSeenWhileOpen, kCycles / kCheckEvery);
 
   // The port still works after all that.
-  QVERIFY(rig.OpenAndSettle());
+  QVERIFY(rig.OpenAndConfirmEchoOff());
   rig.ClickToggle();
   QVERIFY(rig.InState(ControlState::PortClosed));
 }

@@ -4,7 +4,7 @@
 // port opens again.
 
 #include "fault_support.h"
-#include "gui/gui_support.h"
+#include "support/gui_support.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -3,7 +3,7 @@
 // port open, and while a handler waits inside a nested event loop.
 
 #include "app/app.h"
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "support/expected.h"
 #include "serial/serial_port.h"
 #include "support/control_states.h"

@@ -2,7 +2,7 @@
 // type where, what Enter does, the combo boxes, buttons, labels, the progress
 // bar's limits and the hyperlink.
 
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "ui/main_window.h"
 #include "ui/title_box.h"
 

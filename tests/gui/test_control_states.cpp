@@ -4,7 +4,7 @@
 // state, the expected one, reached by a transition the window knows.
 
 #include "app/app.h"
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "serial/serial_port.h"
 #include "support/control_states.h"
 #include "ui/recipients_box.h"

@@ -1,7 +1,7 @@
 // Keyboard: the Tab / Shift+Tab cycle through the enabled controls in each
 // control state, and Esc closing the window from any control in any state.
 
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "support/control_states.h"
 #include "support/expected.h"
 #include "ui/main_window.h"

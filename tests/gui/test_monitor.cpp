@@ -2,7 +2,7 @@
 // plain text, caret and view at the end, exact bytes kept; the help text
 // replacing the log; the clear button in the middle of a reply.
 
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "link/module_dialogue.h"
 #include "support/expected.h"
 #include "support/fake_port.h"

@@ -1,7 +1,7 @@
 // The window as laid out: every control's name, kind, parent, place, size
 // and initial text; the combo entries; the window's own frame, size and icon.
 
-#include "gui_support.h"
+#include "support/gui_support.h"
 #include "support/expected.h"
 #include "ui/app_icon.h"
 #include "ui/main_window.h"

@@ -9,6 +9,7 @@
 #include "support/fake_panel.h"
 #include "support/fake_port.h"
 #include "support/link_flags.h"
+#include "support/monitor_text.h"
 
 #include <QByteArray>
 #include <QByteArrayList>

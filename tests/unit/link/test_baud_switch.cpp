@@ -11,9 +11,6 @@ using namespace zel::test;
 
 namespace {
 
-QByteArray Gprs(const QByteArray& reply) { return expected::GprsLabel() + reply; }
-QByteArray Pc(const QByteArray& command) { return expected::PcLabel() + command; }
-
 const QByteArray kOk = "\r\nOK\r\n";
 
 // The port-open state the completion leaves.
@@ -56,7 +53,7 @@ class BaudSwitchTest : public QObject {
     QCOMPARE(rig.Flags(), flags);
     QCOMPARE(rig.panel.baudCaption, captionAfter);
     QByteArrayList echoes;
-    for (const QByteArray& w : writes) echoes << Pc(w);
+    for (const QByteArray& w : writes) echoes << Sent(w);
     QCOMPARE(rig.Appends(), echoes);
     // Nothing else moves until the module answers.
     QCOMPARE(rig.port.closeCalls, 0);
@@ -72,7 +69,7 @@ class BaudSwitchTest : public QObject {
     QVERIFY(rig.port.writes.isEmpty());
     QCOMPARE(rig.Flags(), int(kBaud115200));
     QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
-    QCOMPARE(rig.Appends(), QByteArrayList{Pc("AT+IPR=115200\r\n")});
+    QCOMPARE(rig.Appends(), QByteArrayList{Sent("AT+IPR=115200\r\n")});
   }
 
   void completion() {
@@ -82,7 +79,7 @@ class BaudSwitchTest : public QObject {
     rig.dialogue.SwitchModuleBaudRate();
     rig.Deliver();
 
-    QCOMPARE(rig.Appends(), (QByteArrayList{Pc("AT+IPR=115200\r\n"), Gprs(kOk)}));
+    QCOMPARE(rig.Appends(), (QByteArrayList{Sent("AT+IPR=115200\r\n"), Replied(kOk)}));
     QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{expected::StatusRate115200Set()});
     QCOMPARE(rig.port.closeCalls, 1);
     QVERIFY(!rig.port.IsOpen());

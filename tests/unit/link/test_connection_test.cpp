@@ -11,9 +11,6 @@ using namespace zel::test;
 
 namespace {
 
-QByteArray Gprs(const QByteArray& reply) { return expected::GprsLabel() + reply; }
-QByteArray Pc(const QByteArray& command) { return expected::PcLabel() + command; }
-
 const QByteArray kSimYes = "\r\n+ESIMS: 1\r\n\r\nOK\r\n";
 const QByteArray kSimNo = "\r\n+ESIMS: 0\r\n\r\nOK\r\n";
 const QByteArray kCopsYes = "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n\r\nOK\r\n";
@@ -32,16 +29,16 @@ class ConnectionTestTest : public QObject {
 
     QTest::newRow("SIM, registered, good signal")
         << kSimYes << kCopsYes
-        << QByteArrayList{Pc("AT+ESIMS?\r\n"), Gprs(kSimYes),       expected::VerdictSimPresent(),
-                          Pc("AT+COPS?\r\n"),  Gprs(kCopsYes),      expected::VerdictRegistered(),
-                          Pc("AT+CSQ\r\n"),    Gprs(kCsq23),        expected::VerdictSignalNormal()};
+        << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimYes),       expected::VerdictSimPresent(),
+                          Sent("AT+COPS?\r\n"),  Replied(kCopsYes),      expected::VerdictRegistered(),
+                          Sent("AT+CSQ\r\n"),    Replied(kCsq23),        expected::VerdictSignalNormal()};
     QTest::newRow("no SIM") << kSimNo << kCopsYes
-                            << QByteArrayList{Pc("AT+ESIMS?\r\n"), Gprs(kSimNo),
+                            << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimNo),
                                               expected::VerdictSimAbsent()};
     QTest::newRow("SIM, not registered")
         << kSimYes << kCopsNo
-        << QByteArrayList{Pc("AT+ESIMS?\r\n"), Gprs(kSimYes), expected::VerdictSimPresent(),
-                          Pc("AT+COPS?\r\n"), Gprs(kCopsNo)};
+        << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimYes), expected::VerdictSimPresent(),
+                          Sent("AT+COPS?\r\n"), Replied(kCopsNo)};
   }
   void chain() {
     QFETCH(QByteArray, simAnswer);
@@ -95,7 +92,7 @@ class ConnectionTestTest : public QObject {
     rig.dialogue.SetSignalQueryPending(true);
     rig.Feed(answer);
     QCOMPARE(rig.Appends(),
-             (QByteArrayList{Gprs(answer), normal ? expected::VerdictSignalNormal()
+             (QByteArrayList{Replied(answer), normal ? expected::VerdictSignalNormal()
                                                   : expected::VerdictSignalAbnormal()}));
     QVERIFY(!rig.State().signalQueryPending);
     QVERIFY(rig.port.writes.isEmpty());
@@ -108,8 +105,8 @@ class ConnectionTestTest : public QObject {
     rig.SetFlags(kSim | kOperator);
     const QByteArray both = "\r\n+ESIMS: 1\r\n+COPS: 0,0,\"X\"\r\n\r\nOK\r\n";
     rig.Feed(both);
-    QCOMPARE(rig.Appends(), (QByteArrayList{Gprs(both), expected::VerdictSimPresent(),
-                                            Pc("AT+COPS?\r\n")}));
+    QCOMPARE(rig.Appends(), (QByteArrayList{Replied(both), expected::VerdictSimPresent(),
+                                            Sent("AT+COPS?\r\n")}));
     QCOMPARE(rig.Flags(), int(kOperator));
   }
 
@@ -120,7 +117,7 @@ class ConnectionTestTest : public QObject {
     rig.port.open = false;
     rig.dialogue.StartConnectionTest();
     QVERIFY(rig.port.writes.isEmpty());
-    QCOMPARE(rig.Appends(), QByteArrayList{Pc("AT+ESIMS?\r\n")});
+    QCOMPARE(rig.Appends(), QByteArrayList{Sent("AT+ESIMS?\r\n")});
     QVERIFY(rig.State().simQueryPending);
 
     rig.Feed("\r\nERROR\r\n");

@@ -13,9 +13,6 @@ using namespace zel::test;
 
 namespace {
 
-QByteArray Gprs(const QByteArray& reply) { return expected::GprsLabel() + reply; }
-QByteArray Pc(const QByteArray& command) { return expected::PcLabel() + command; }
-
 const QByteArray kBanner = "+EIND: 128  ready!";
 const QByteArray kOk = "\r\nOK\r\n";
 
@@ -43,64 +40,64 @@ class ReplyDispatcherTest : public QObject {
     const QByteArray csq = "\r\n+CSQ: 23,99\r\n\r\nOK\r\n";
 
     QTest::newRow("1 banner") << 0 << kBanner
-                              << QByteArrayList{Gprs(kBanner), Pc("ATE0\r\n")} << none
+                              << QByteArrayList{Replied(kBanner), Sent("ATE0\r\n")} << none
                               << QByteArrayList{"ATE0\r\n"} << 0 << false;
     QTest::newRow("1 banner drops an unanswered upload start")
         << int(kUploadStart | kSim | kBaud9600) << kBanner
-        << QByteArrayList{Gprs(kBanner), Pc("ATE0\r\n")} << none << QByteArrayList{"ATE0\r\n"}
+        << QByteArrayList{Replied(kBanner), Sent("ATE0\r\n")} << none << QByteArrayList{"ATE0\r\n"}
         << int(kSim | kBaud9600) << false;
     QTest::newRow("2 echo off") << 0 << QByteArray("ATE0\r\n\r\nOK\r\n")
                                 << QByteArrayList{expected::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n"}
                                 << expected::StatusEchoOff() << QByteArrayList{} << 0 << false;
-    QTest::newRow("3 bare OK") << 0 << kOk << QByteArrayList{Gprs(kOk)} << none
+    QTest::newRow("3 bare OK") << 0 << kOk << QByteArrayList{Replied(kOk)} << none
                                << QByteArrayList{} << 0 << false;
     QTest::newRow("4 picture upload OK")
         << 0 << QByteArray("\r\nPICTURE UPLOAD OK\r\n")
-        << QByteArrayList{Gprs("\r\nPICTURE UPLOAD OK\r\n")} << expected::StatusPictureUploaded()
+        << QByteArrayList{Replied("\r\nPICTURE UPLOAD OK\r\n")} << expected::StatusPictureUploaded()
         << QByteArrayList{} << int(kUploaded) << false;
     QTest::newRow("5 file system error")
         << 0 << QByteArray("\r\nFile system ERROR!\r\n")
-        << QByteArrayList{Gprs("\r\nFile system ERROR!\r\n")} << expected::StatusFileSystemError()
+        << QByteArrayList{Replied("\r\nFile system ERROR!\r\n")} << expected::StatusFileSystemError()
         << QByteArrayList{} << 0 << false;
     QTest::newRow("6 error keeps the awaiting flag")
         << int(kSim | kBaud9600) << QByteArray("\r\nERROR\r\n")
-        << QByteArrayList{Gprs("\r\nERROR\r\n")} << none << QByteArrayList{}
+        << QByteArrayList{Replied("\r\nERROR\r\n")} << none << QByteArrayList{}
         << int(kSim | kBaud9600) << false;
     QTest::newRow("7 picture data error keeps uploaded")
         << int(kUploaded) << QByteArray("\r\nPICTURE DATA ERROR\r\n")
-        << QByteArrayList{Gprs("\r\nPICTURE DATA ERROR\r\n")} << none << QByteArrayList{}
+        << QByteArrayList{Replied("\r\nPICTURE DATA ERROR\r\n")} << none << QByteArrayList{}
         << int(kUploaded) << false;
     QTest::newRow("8 sending") << 0 << QByteArray("\r\nMMS SENDING...\r\n")
-                               << QByteArrayList{Gprs("\r\nMMS SENDING...\r\n")}
+                               << QByteArrayList{Replied("\r\nMMS SENDING...\r\n")}
                                << expected::StatusMmsSending() << QByteArrayList{} << 0 << false;
     QTest::newRow("9 sent") << 0 << QByteArray("\r\nMMS SEND OK\r\n")
-                            << QByteArrayList{Gprs("\r\nMMS SEND OK\r\n")}
+                            << QByteArrayList{Replied("\r\nMMS SEND OK\r\n")}
                             << expected::StatusMmsSent() << QByteArrayList{} << 0 << true;
     QTest::newRow("10 send failed") << 0 << QByteArray("\r\nMMS SEND FAIL\r\n")
-                                    << QByteArrayList{Gprs("\r\nMMS SEND FAIL\r\n")}
+                                    << QByteArrayList{Replied("\r\nMMS SEND FAIL\r\n")}
                                     << expected::StatusMmsFailed() << QByteArrayList{} << 0 << true;
     QTest::newRow("11 SIM present")
         << int(kSim) << sim
-        << QByteArrayList{Gprs(sim), expected::VerdictSimPresent(), Pc("AT+COPS?\r\n")} << none
+        << QByteArrayList{Replied(sim), expected::VerdictSimPresent(), Sent("AT+COPS?\r\n")} << none
         << QByteArrayList{"AT+COPS?\r\n"} << int(kOperator) << false;
     QTest::newRow("11 no SIM") << int(kSim) << noSim
-                               << QByteArrayList{Gprs(noSim), expected::VerdictSimAbsent()} << none
+                               << QByteArrayList{Replied(noSim), expected::VerdictSimAbsent()} << none
                                << QByteArrayList{} << 0 << false;
     QTest::newRow("12 registered")
         << int(kOperator) << cops
-        << QByteArrayList{Gprs(cops), expected::VerdictRegistered(), Pc("AT+CSQ\r\n")} << none
+        << QByteArrayList{Replied(cops), expected::VerdictRegistered(), Sent("AT+CSQ\r\n")} << none
         << QByteArrayList{"AT+CSQ\r\n"} << int(kSignal) << false;
     QTest::newRow("12 not registered") << int(kOperator) << noCops
-                                       << QByteArrayList{Gprs(noCops)} << none
+                                       << QByteArrayList{Replied(noCops)} << none
                                        << QByteArrayList{} << 0 << false;
     QTest::newRow("13 signal") << int(kSignal) << csq
-                               << QByteArrayList{Gprs(csq), expected::VerdictSignalNormal()} << none
+                               << QByteArrayList{Replied(csq), expected::VerdictSignalNormal()} << none
                                << QByteArrayList{} << 0 << false;
     // The answer's prefix and OK come in the other order: the step still
     // waits for the later of the two.
     QTest::newRow("13 prefix after the OK")
         << int(kSignal) << QByteArray("\r\n\r\nOK\r\n+CSQ:")
-        << QByteArrayList{Gprs("\r\n\r\nOK\r\n+CSQ:"), expected::VerdictSignalAbnormal()} << none
+        << QByteArrayList{Replied("\r\n\r\nOK\r\n+CSQ:"), expected::VerdictSignalAbnormal()} << none
         << QByteArrayList{} << 0 << false;
   }
   void rowFiresOnItsLastByte() {
@@ -203,12 +200,12 @@ class ReplyDispatcherTest : public QObject {
     QCOMPARE(streams, streamed ? 1 : 0);
     if (streamed) {
       QVERIFY(!uploadFlagWhileStreaming);  // cleared before the stream starts
-      QCOMPARE(monitorWhenStreaming, Gprs(kOk));
+      QCOMPARE(monitorWhenStreaming, Replied(kOk));
     }
     QCOMPARE(rig.port.closeCalls, portClosed ? 1 : 0);
     QCOMPARE(rig.Flags(), flagsAfter);
     QCOMPARE(QByteArrayList(rig.panel.statuses), statuses);
-    QCOMPARE(rig.Appends(), QByteArrayList{Gprs(kOk)});
+    QCOMPARE(rig.Appends(), QByteArrayList{Replied(kOk)});
   }
 
   void uploadStartWithoutStreamerStillClearsFlag() {
@@ -222,8 +219,8 @@ class ReplyDispatcherTest : public QObject {
   void backToBackReplies() {
     DialogueRig rig;
     rig.Feed(kOk + "\r\nPICTURE UPLOAD OK\r\n" + "\r\nMMS SENDING...\r\n");
-    QCOMPARE(rig.Appends(), (QByteArrayList{Gprs(kOk), Gprs("\r\nPICTURE UPLOAD OK\r\n"),
-                                            Gprs("\r\nMMS SENDING...\r\n")}));
+    QCOMPARE(rig.Appends(), (QByteArrayList{Replied(kOk), Replied("\r\nPICTURE UPLOAD OK\r\n"),
+                                            Replied("\r\nMMS SENDING...\r\n")}));
     QCOMPARE(QByteArrayList(rig.panel.statuses),
              (QByteArrayList{expected::StatusPictureUploaded(), expected::StatusMmsSending()}));
     QVERIFY(rig.State().pictureUploaded);
@@ -238,7 +235,7 @@ class ReplyDispatcherTest : public QObject {
     QVERIFY(rig.panel.appends.isEmpty());
     rig.Feed("xx" + kBanner + "tail");
     QCOMPARE(rig.Appends(),
-             (QByteArrayList{Gprs("junk" + kOk + "\r\nERROR\r\nxx" + kBanner), Pc("ATE0\r\n")}));
+             (QByteArrayList{Replied("junk" + kOk + "\r\nERROR\r\nxx" + kBanner), Sent("ATE0\r\n")}));
     QCOMPARE(rig.State().receiveBuffer.Bytes(), QByteArray("tail"));
     QCOMPARE(rig.Flags(), int(kBaud115200));
     // After the send the next bare OK is alone in the buffer again.
@@ -250,7 +247,7 @@ class ReplyDispatcherTest : public QObject {
   void nulBytesAddNothingButRowsAreTested() {
     DialogueRig rig;
     rig.Feed(QByteArray("\0\r\nO\0K\r\0\n", 9));
-    QCOMPARE(rig.Appends(), QByteArrayList{Gprs(kOk)});
+    QCOMPARE(rig.Appends(), QByteArrayList{Replied(kOk)});
 
     // A flag set while its whole answer already waits in the buffer: the
     // next byte, even a NUL, lets the step run.
@@ -260,7 +257,7 @@ class ReplyDispatcherTest : public QObject {
     rig.dialogue.SetSimQueryPending(true);
     rig.Feed(QByteArray(1, '\0'));
     QCOMPARE(rig.panel.appends.mid(1),
-             (QList<QByteArray>{Gprs(answer), expected::VerdictSimAbsent()}));
+             (QList<QByteArray>{Replied(answer), expected::VerdictSimAbsent()}));
     QVERIFY(!rig.State().simQueryPending);
   }
 
@@ -272,8 +269,8 @@ class ReplyDispatcherTest : public QObject {
     QTimer::singleShot(0, [&] { rig.Feed("ATE0\r\n\r\nOK\r\n\r\nOK"); });
     rig.Feed(kBanner);
     QCOMPARE(rig.Appends(),
-             (QByteArrayList{Gprs(kBanner), expected::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n",
-                             Pc("ATE0\r\n")}));
+             (QByteArrayList{Replied(kBanner), expected::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n",
+                             Sent("ATE0\r\n")}));
     QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{expected::StatusEchoOff()});
     QVERIFY(rig.State().receiveBuffer.IsEmpty());
     QCOMPARE(rig.Writes(), QByteArrayList{"ATE0\r\n"});
@@ -299,7 +296,7 @@ class ReplyDispatcherTest : public QObject {
     clock.start();
     rig.Feed(kBanner);
     QVERIFY(rig.port.writes.isEmpty());
-    QCOMPARE(rig.Appends(), QByteArrayList{Gprs(kBanner)});
+    QCOMPARE(rig.Appends(), QByteArrayList{Replied(kBanner)});
     // Nothing more is handled once the window is going away.
     rig.Feed(kOk);
     QCOMPARE(rig.panel.appends.size(), 1);
@@ -311,7 +308,7 @@ class ReplyDispatcherTest : public QObject {
     rig.SetFlags(kUploadStart);
     rig.Feed(kOk);
     rig.Feed("\r\nMMS SEND OK\r\n");
-    QCOMPARE(rig.Appends(), QByteArrayList{Gprs(kOk)});
+    QCOMPARE(rig.Appends(), QByteArrayList{Replied(kOk)});
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
   }
 };

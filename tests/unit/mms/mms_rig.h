@@ -3,47 +3,26 @@
 // a fake port, with a scripted picture dialog and pictures in a temporary
 // folder.
 
-#include "link/gbk.h"
 #include "link/module_dialogue.h"
 #include "support/expected.h"
 #include "mms/mms_sender.h"
-#include "mms/picture_chooser.h"
 #include "mms/picture_upload.h"
+#include "support/expected.h"
+#include "support/fake_chooser.h"
 #include "support/fake_panel.h"
 #include "support/fake_port.h"
+#include "support/monitor_text.h"
+#include "support/picture_files.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
 namespace zel::test {
 
-class FakeChooser : public PictureChooser {
- public:
-  std::optional<QString> next;  // nothing: the operator cancels
-  int calls = 0;
-  std::optional<QString> Choose() override {
-    ++calls;
-    return next;
-  }
-};
-
-// GBK bytes of a UTF-8 literal, as the system's texts are.
 using expected::Gbk;
-
-inline QByteArray Echo(const QByteArray& command) { return expected::PcLabel() + command; }
-
-// Picture bytes in which every 256-byte piece differs from its neighbours,
-// so a chunk out of place or sent twice shows.
-inline QByteArray PictureBytes(int length) {
-  QByteArray bytes(length, Qt::Uninitialized);
-  for (int i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 7 + i / 256 * 13) & 0xff);
-  return bytes;
-}
 
 struct MmsRig {
   FakePanel panel;
@@ -87,15 +66,5 @@ struct MmsRig {
     upload.StreamPicture();
   }
 };
-
-// Whether this process holds `path` open, by its descriptors.
-inline bool ProcessHoldsOpen(const QString& path) {
-  const QString target = QFileInfo(path).canonicalFilePath();
-  const QDir fds(QStringLiteral("/proc/self/fd"));
-  for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-    if (fd.symLinkTarget() == target) return true;
-  }
-  return false;
-}
 
 }  // namespace zel::test

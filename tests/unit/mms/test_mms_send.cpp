@@ -72,7 +72,7 @@ void MmsSendTest::refusedOrSent() {
   rig.sender.SendMms();
 
   const bool sent = message.isEmpty();
-  QCOMPARE(rig.panel.appends, QList<QByteArray>{sent ? Echo(command) : message});
+  QCOMPARE(rig.panel.appends, QList<QByteArray>{sent ? Sent(command) : message});
   QCOMPARE(rig.port.writes, sent ? QList<QByteArray>{command} : QList<QByteArray>{});
   // Every MMS needs its own upload; a refusal keeps the picture.
   QCOMPARE(rig.State().pictureUploaded, sent ? false : uploaded);

@@ -91,7 +91,7 @@ void PictureStreamTest::writesFollowTheTable() {
   QCOMPARE(Sizes(DataWrites(writes)), dataWrites);
   QCOMPARE(Joined(DataWrites(writes)), PictureBytes(length));
   // Picture chunks are not echoed; only the end command is.
-  QCOMPARE(rig.panel.appends, QList<QByteArray>{Echo(MmsRig::kEndCommand)});
+  QCOMPARE(rig.panel.appends, QList<QByteArray>{Sent(MmsRig::kEndCommand)});
   const UploadState& s = rig.Picture();
   QVERIFY(!s.pictureFile->isOpen());
   // A stream that wrote data leaves the spent marker; an empty picture leaves none.
@@ -280,8 +280,8 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
                                                PictureBytes(1000).mid(256, 256),
                                                PictureBytes(1000).mid(512), MmsRig::kEndCommand,
                                                sim, signal, sim, signal}));
-  QCOMPARE(rig.panel.appends, (QList<QByteArray>{Echo(MmsRig::kEndCommand), Echo(sim), Echo(signal),
-                                                 Echo(sim), Echo(signal)}));
+  QCOMPARE(rig.panel.appends, (QList<QByteArray>{Sent(MmsRig::kEndCommand), Sent(sim), Sent(signal),
+                                                 Sent(sim), Sent(signal)}));
   // Neither the picture data nor the commands sent back to back discard what
   // the module said meanwhile; only the end command, a command of its own, does.
   QCOMPARE(rig.port.keepingInput, (QList<QByteArray>{PictureBytes(1000).left(256),

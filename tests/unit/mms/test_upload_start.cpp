@@ -53,7 +53,7 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
   QCOMPARE(rig.panel.statuses, QList<QByteArray>{expected::StatusPictureChosen()});
   QCOMPARE(rig.panel.appends,
            (QList<QByteArray>{expected::PictureLengthPrefix() + QByteArray::number(length) + "\r\n",
-                              Echo(MmsRig::kStartCommand)}));
+                              Sent(MmsRig::kStartCommand)}));
   QCOMPARE(rig.port.writes, QList<QByteArray>{MmsRig::kStartCommand});
   QVERIFY(s.uploadStartPending);
   QVERIFY(s.pictureUploaded);

@@ -2,7 +2,7 @@
 // in arrival order, nesting inside waits, Close from the handler, the discard
 // and the drain of Send, and the loss of the device.
 
-#include "fake_serial_device.h"
+#include "support/fake_serial_device.h"
 #include "link/module_dialogue.h"
 #include "serial/serial_port.h"
 #include "support/fake_panel.h"

@@ -1,25 +1,20 @@
 // The real component (QSerialPort) over a pseudo-terminal: what a pty can
 // show of the Linux traps (leftover input at open, hang-up, locks, reasons).
 
+#include "support/cpu_time.h"
 #include "support/pty_peer.h"
 #include "serial/serial_port.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sys/resource.h>
 
 using zel::SerialPort;
 using zel::test::PtyPeer;
 
 namespace {
 
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
+double CpuSeconds() { return zel::test::ProcessCpuNs() / 1e9; }
 
 }  // namespace
 
