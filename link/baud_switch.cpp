@@ -29,15 +29,19 @@ void ModuleDialogue::SwitchModuleBaudRate() {
 // Runs inside the delivery of the OK's last byte. After two clicks both flags
 // are set and the 115200 text, written last, is the one left standing.
 void ModuleDialogue::CompleteBaudSwitch() {
+  int switchedTo = 0;
   if (state_.baud9600Pending) {
     SetBaud9600Pending(false);
     SetStatus(texts::StatusRate9600Set());
+    switchedTo = 9600;
   }
   if (state_.baud115200Pending) {
     SetBaud115200Pending(false);
     SetStatus(texts::StatusRate115200Set());
+    switchedTo = 115200;
   }
   ClosePort();
+  if (events_) events_->RateSwitched(switchedTo);
 }
 
 }  // namespace zel

@@ -33,10 +33,12 @@ void ModuleDialogue::SimStep() {
   LogReply(texts::GprsLabel());
   if (state_.receiveBuffer.Contains(wire::kSimPresent)) {
     AppendToMonitor(texts::VerdictSimPresent());
+    if (events_) events_->VerdictGiven(Verdict::SimPresent);
     SendToModule(TextToBytes(wire::kOperatorQuery), true);
     SetOperatorQueryPending(true);
   } else {
     AppendToMonitor(texts::VerdictSimAbsent());
+    if (events_) events_->VerdictGiven(Verdict::SimAbsent);
   }
   ClearReceiveBuffer();
 }
@@ -48,8 +50,11 @@ void ModuleDialogue::OperatorStep() {
   // gets no verdict line, its logged answer is the only trace.
   if (state_.receiveBuffer.Contains(wire::kQuote)) {
     AppendToMonitor(texts::VerdictRegistered());
+    if (events_) events_->VerdictGiven(Verdict::Registered);
     SendToModule(TextToBytes(wire::kSignalQuery), true);
     SetSignalQueryPending(true);
+  } else if (events_) {
+    events_->VerdictGiven(Verdict::NotRegistered);
   }
   ClearReceiveBuffer();
 }
@@ -65,8 +70,9 @@ void ModuleDialogue::SignalStep() {
   const int clampedLength = static_cast<int>(
       std::clamp<int64_t>(length, -1, std::numeric_limits<int>::max()));
   const int32_t value = TextToInt(MidText(buffer.Bytes(), kSignalFigurePosition, clampedLength));
-  AppendToMonitor(SignalIsNormal(value) ? texts::VerdictSignalNormal()
-                                        : texts::VerdictSignalAbnormal());
+  const bool normal = SignalIsNormal(value);
+  AppendToMonitor(normal ? texts::VerdictSignalNormal() : texts::VerdictSignalAbnormal());
+  if (events_) events_->VerdictGiven(normal ? Verdict::SignalNormal : Verdict::SignalAbnormal);
   ClearReceiveBuffer();
 }
 

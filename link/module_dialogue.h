@@ -3,6 +3,7 @@
 // reply dispatcher, the connection test and the temporary rate switch.
 // Everything runs on the window's event thread; no locks.
 
+#include "link/dialogue_events.h"
 #include "link/link_state.h"
 #include "link/module_port.h"
 #include "link/panel.h"
@@ -43,6 +44,10 @@ class ModuleDialogue {
   void SetSignalQueryPending(bool pending);
   void SetBaud115200Pending(bool pending);
   void SetBaud9600Pending(bool pending);
+
+  // A front end that wants outcomes by name listens here (none: the window).
+  void SetEvents(DialogueEvents* events) { events_ = events; }
+  DialogueEvents* Events() const { return events_; }
 
   // --- command channel and reporting (module_dialogue.cpp) ---
   bool SendToModule(const QByteArray& data, bool echo);
@@ -146,6 +151,7 @@ class ModuleDialogue {
   ModulePort& port_;
   LinkState state_;
   std::function<void()> streamPicture_;
+  DialogueEvents* events_ = nullptr;
   std::function<void(int ms)> waitObserver_;
   bool closing_ = false;
   bool released_ = false;

@@ -18,6 +18,7 @@ constexpr int kEchoOffDelayMs = 10;
 void ModuleDialogue::OnModuleByte(uint8_t received) {
   // A byte that reaches a closing window belongs to no conversation any more.
   if (closing_) return;
+  if (events_) events_->ByteReceived(received);
   // The byte joins the buffer as its one-byte text: the byte 0 makes the
   // empty text (CharFromCode) and leaves the buffer as it was; the rows are
   // tested all the same. Appended directly, without a text per byte.
@@ -32,6 +33,7 @@ void ModuleDialogue::OnModuleByte(uint8_t received) {
 }
 
 bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
+  if (events_) events_->ReplyMatched(row.reply, state_.receiveBuffer.Bytes());
   switch (row.action) {
     case ReplyAction::Banner: {
       LogReply(row.label());

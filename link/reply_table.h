@@ -3,6 +3,7 @@
 // the order it tests them after every received byte. Each row is data: what
 // the buffer must hold, and what a match does.
 
+#include "link/dialogue_events.h"
 #include "link/link_state.h"
 
 #include <QByteArray>
@@ -39,6 +40,7 @@ using SystemText = const QByteArray& (*)();
 using LinkFlag = bool LinkState::*;
 
 struct ReplyRow {
+  ModuleReply reply;  // the name a front end hears it by
   ReplyTest test;
   QByteArrayView text;
   QByteArrayView alsoText = {};

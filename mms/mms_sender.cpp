@@ -1,52 +1,42 @@
 #include "mms/mms_sender.h"
 
-#include "link/gbk.h"
 #include "link/module_dialogue.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
 #include "link/wire.h"
 #include "mms/picture_upload.h"
+#include "mms/sendable_text.h"
 
 #include <optional>
 
 namespace zel {
-
-namespace {
-
-// A number written with dashes is not one the module can dial.
-constexpr QByteArrayView kDash = "-";
-
-// What the operator typed, as the module's code page carries it. Nothing is
-// returned when a character would come out as "?" in the module, or when a
-// control character (a line break above all) would cut the command in two.
-std::optional<QByteArray> SendableText(const QString& typed) {
-  for (QChar ch : typed) {
-    if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) return std::nullopt;
-  }
-  return gbk::EncodeExact(typed);
-}
-
-}  // namespace
 
 MmsSender::MmsSender(ModuleDialogue& dialogue, const Panel& panel, const PictureUpload& upload)
     : dialogue_(dialogue), panel_(panel), upload_(upload) {}
 
 void MmsSender::SendMms() {
   // The command would land inside the picture data.
-  if (upload_.Streaming()) return;
+  DialogueEvents* events = dialogue_.Events();
+  if (upload_.Streaming()) {
+    if (events) events->MmsRefused();
+    return;
+  }
 
-  const std::optional<QByteArray> recipients = SendableText(panel_.RecipientsText());
-  if (!recipients || FindText(*recipients, kDash) != -1 || TextEquals(*recipients, "")) {
+  const std::optional<QByteArray> recipients = SendableRecipients(panel_.RecipientsText());
+  if (!recipients) {
     dialogue_.AppendToMonitor(texts::InvalidRecipients());
+    if (events) events->MmsRefused();
     return;
   }
   if (!dialogue_.PictureUploaded()) {
     dialogue_.AppendToMonitor(texts::PictureNotUploaded());
+    if (events) events->MmsRefused();
     return;
   }
-  const std::optional<QByteArray> title = SendableText(panel_.TitleText());
+  const std::optional<QByteArray> title = SendableTitle(panel_.TitleText());
   if (!title) {
     dialogue_.AppendToMonitor(texts::TitleNotSendable());
+    if (events) events->MmsRefused();
     return;
   }
 
@@ -58,6 +48,7 @@ void MmsSender::SendMms() {
       true);
   dialogue_.SetPictureUploaded(false);
   dialogue_.SetActionButtonsDisabled(true);
+  if (events) events->MmsOrdered();
 }
 
 }  // namespace zel

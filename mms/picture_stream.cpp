@@ -60,6 +60,9 @@ PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
   if (!port_.IsOpen()) return DataOutcome::PortClosed;
 
   if (!state.chunkBuffer.isEmpty()) dialogue_.SendPictureData(state.chunkBuffer);
+  if (DialogueEvents* events = dialogue_.Events()) {
+    events->UploadProgress(state.chunkBuffer.size(), state.pictureLength);
+  }
   state.chunkBuffer = SpentChunk();
   return DataOutcome::Done;
 }
@@ -88,6 +91,9 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
         JoinText({texts::UploadedPrefix(), NumberText(counted), texts::UploadedSuffix()}));
     // A file that shrank since it was chosen gives short reads; an empty one writes nothing.
     if (!state.chunkBuffer.isEmpty()) dialogue_.SendPictureData(state.chunkBuffer);
+    if (DialogueEvents* events = dialogue_.Events()) {
+      events->UploadProgress(static_cast<qint64>(counted), state.pictureLength);
+    }
 
     if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
     if (dialogue_.StreamCutByRestart()) return DataOutcome::ModuleRestarted;
@@ -104,6 +110,7 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
   // A closing window may have lost its controls and must not hear from the
   // module again: nothing more is written or shown. A restarted module is
   // out of upload mode: an end command would reach it as a stray command.
+  bool endSent = false;
   switch (outcome) {
     case DataOutcome::WindowClosing:
       break;
@@ -115,7 +122,7 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
       // The banner may come during the pause before the end command, too.
       if (!dialogue_.Delay(kEndCommandDelayMs)) break;
       if (!dialogue_.StreamCutByRestart()) {
-        dialogue_.SendStreamEndCommand(
+        endSent = dialogue_.SendStreamEndCommand(
             TextToBytes(JoinText({dialogue_.UploadEndCommand(), wire::kLineEnd})));
       }
       panel_.SetProgressPosition(0);
@@ -123,6 +130,9 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
   }
   streaming_ = false;
   dialogue_.ReleaseLineAfterStream();
+  if (DialogueEvents* events = dialogue_.Events()) {
+    events->UploadDataEnded(outcome == DataOutcome::Done && endSent);
+  }
 }
 
 }  // namespace zel

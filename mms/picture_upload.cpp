@@ -62,8 +62,10 @@ void PictureUpload::BeginPictureUpload() {
   // An earlier upload whose stream never ran still holds its file open.
   if (state.pictureFile) state.pictureFile->close();
   state.pictureFile = OpenPicture(*path);
+  DialogueEvents* events = dialogue_.Events();
   if (!state.pictureFile) {
     DropPendingUploadStart();
+    if (events) events->UploadRefused();
     return;
   }
 
@@ -83,12 +85,14 @@ void PictureUpload::BeginPictureUpload() {
     dialogue_.AppendToMonitor(texts::PictureTooLarge());
     state.pictureFile->close();
     DropPendingUploadStart();
+    if (events) events->UploadRefused();
     return;
   }
 
   dialogue_.SendToModule(TextToBytes(JoinText({dialogue_.UploadStartCommand(), wire::kLineEnd})),
                          true);
   dialogue_.SetUploadStartPending(true);
+  if (events) events->UploadStarted(size);
 }
 
 void PictureUpload::DropPendingUploadStart() { dialogue_.SetUploadStartPending(false); }

@@ -4,12 +4,16 @@
 // the record is the serial service's own, the same on every platform, and
 // qt_serial_device.cpp alone translates it for Qt.
 
+#include <QString>
 #include <cstdint>
 
 namespace zel {
 
 struct PortSettings {
   int32_t portNumber = 1;   // COMn; below 1 is stored as 1
+  // A device path opened instead of COMn's device when set (a console user
+  // may name the device itself).
+  QString devicePath;
   int32_t baudRate = 9600;  // bits per second; negative is stored as 0
   int32_t parity = 0;       // 0 none, 1 odd, 2 even, 3 mark, 4 space
   int32_t dataBits = 8;

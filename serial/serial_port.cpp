@@ -34,7 +34,7 @@ bool SerialPort::Open() {
   Close();
   lastOpenError_.clear();
   const int32_t number = std::max<int32_t>(settings_.portNumber, 1);
-  const QString device = PortDevice(number);
+  const QString device = settings_.devicePath.isEmpty() ? PortDevice(number) : settings_.devicePath;
   OpenResult result;
   if (device.isEmpty()) {
     result.failure = OpenFailure::NoPortDevice;

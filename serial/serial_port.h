@@ -27,7 +27,8 @@ class SerialPort : public QObject, public ModulePort {
 
   PortSettings& Settings() { return settings_; }
 
-  // Closes first if open, then opens the device of Settings().portNumber.
+  // Closes first if open, then opens Settings().devicePath, or when that is
+  // empty the device of Settings().portNumber.
   bool Open();
   // Why the last Open failed, for the operator (empty after a success).
   QString LastOpenError() const { return lastOpenError_; }

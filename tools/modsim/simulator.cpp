@@ -117,6 +117,8 @@ void Simulator::PollOnce() {
   }
   // The open notices are a hint; the master's hang-up state is the truth.
   if (!attached_ && device_.HostAttached()) {
+    // Its open notice is still on its way: that one is this open.
+    if (holders_ == 0) ++opensNoticedAhead_;
     holders_ = std::max(holders_, 1);
     OnHostOpened(now);
   }
@@ -132,7 +134,13 @@ void Simulator::PollOnce() {
 void Simulator::FollowHolders(qint64 nowUs) {
   for (const PtyDevice::HolderChange change : device_.ReadHolderChanges()) {
     if (change == PtyDevice::HolderChange::Opened) {
+      if (opensNoticedAhead_ > 0) {
+        --opensNoticedAhead_;
+        continue;
+      }
       if (holders_++ == 0 && !attached_) OnHostOpened(nowUs);
+    } else if (closesNoticedAhead_ > 0) {
+      --closesNoticedAhead_;
     } else if (holders_ > 0 && --holders_ == 0 && attached_) {
       EndSession(nowUs);
     }
@@ -144,6 +152,9 @@ void Simulator::EndSession(qint64 nowUs) {
   // already there: then unread bytes may be its own.
   if (!device_.HostAttached()) {
     ReadFromHost(nowUs, true);
+    // The close notices of the opens counted so far are still to come; a
+    // host that opens again meanwhile must not lose its session to them.
+    closesNoticedAhead_ += holders_;
     holders_ = 0;
   }
   if (attached_) OnHostClosed();
@@ -301,6 +312,8 @@ void Simulator::DropLine() {
   readBlockedUntilUs_ = -1;
   device_.Destroy();
   holders_ = 0;
+  opensNoticedAhead_ = 0;
+  closesNoticedAhead_ = 0;
   if (options_.exitOnHangup) {
     quit_ = true;
     return;

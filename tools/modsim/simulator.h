@@ -55,6 +55,10 @@ class Simulator : public ModuleLine {
   int recordFd_ = -1;
   bool attached_ = false;  // a host holds the slave and has a session
   int holders_ = 0;        // opens minus closes of the slave, as notified
+  // Notices still to come for an open or a close that the master's hang-up
+  // state showed first: they must not count a second time.
+  int opensNoticedAhead_ = 0;
+  int closesNoticedAhead_ = 0;
   bool quit_ = false;
   int exitCode_ = 0;
   bool hangUpRequested_ = false;

@@ -1,0 +1,30 @@
+#pragma once
+// The runner's command line: options, the command and its arguments, and
+// every check of the input that must pass before any port is touched.
+
+#include "cli/job_spec.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace zel::cli {
+
+struct CommandLine {
+  JobSpec job;
+  QList<PortSpec> ports;
+  bool json = false;
+  // Asked for help or the version: print `text` to stdout, exit 0.
+  bool informational = false;
+  QString text;
+  // Bad usage or input: print to stderr, exit 2, write to no port.
+  QString error;
+};
+
+// `arguments` includes the program name, as QCoreApplication gives them.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// "COM3" (any case) names COM3; anything else is a device path.
+PortSpec MapPort(const QString& given);
+
+}  // namespace zel::cli

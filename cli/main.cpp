@@ -1,0 +1,27 @@
+// zelmoran-cli: the module dialogue without a window, on many ports at once.
+
+#include "cli/command_line.h"
+#include "cli/exit_codes.h"
+#include "cli/runner.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("zelmoran-cli"));
+  using namespace zel::cli;
+
+  const CommandLine commandLine = ParseCommandLine(QCoreApplication::arguments());
+  if (commandLine.informational) {
+    std::fputs(commandLine.text.toUtf8().constData(), stdout);
+    return kSucceeded;
+  }
+  if (!commandLine.error.isEmpty()) {
+    std::fprintf(stderr, "zelmoran-cli: %s\n", commandLine.error.toUtf8().constData());
+    return kBadUsage;
+  }
+  return RunJobOnPorts(commandLine, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+}

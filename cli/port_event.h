@@ -1,0 +1,20 @@
+#pragma once
+// One thing that happened on one port, as the port's thread hands it to the
+// printer. Plain values only: it crosses threads by copy.
+
+#include <QJsonObject>
+#include <QString>
+
+namespace zel::cli {
+
+struct PortEvent {
+  int port = 0;        // index into the ports as given
+  QString name;        // "event" in JSON: open, echo-off, sim, ..., result
+  QString text;        // the line's text, the window's words where it has them
+  QJsonObject fields;  // further JSON fields ("ok", "reason", "sent", ...)
+  bool progress = false;  // upload progress: stderr, only on a terminal
+  bool final = false;     // the port's result; no event follows it
+  int exitCode = 0;       // with final
+};
+
+}  // namespace zel::cli

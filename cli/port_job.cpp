@@ -1,0 +1,370 @@
+#include "cli/port_job.h"
+
+#include "link/gbk.h"
+#include "link/text_ops.h"
+#include "link/texts.h"
+#include "link/wire.h"
+
+#include <QThread>
+
+namespace zel::cli {
+
+namespace {
+
+// The window's words, without the line breaks that frame them in the monitor.
+QString Words(const QByteArray& gbkText) { return gbk::Decode(gbkText).trimmed(); }
+
+}  // namespace
+
+PortJob::PortJob(int index, const PortSpec& port, const JobSpec& job, EventSink sink)
+    : index_(index),
+      port_(port),
+      job_(job),
+      sink_(std::move(sink)),
+      dialogue_(panel_, serial_),
+      chooser_(job.picture),
+      upload_(dialogue_, panel_, serial_, chooser_),
+      sender_(dialogue_, panel_, upload_),
+      toggle_(dialogue_, panel_, serial_) {
+  dialogue_.InitCommandWords();
+  dialogue_.SetEvents(this);
+  dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
+  serial_.SetByteHandler([this](uint8_t byte) { dialogue_.OnModuleByte(byte); });
+  connect(&serial_, &SerialPort::deviceLost, this, &PortJob::OnDeviceLost);
+  panel_.onOpenFailure = [this](const QString& reason) {
+    Finish(kPortFailed, Words(texts::OpenFailed()) + QStringLiteral(": ") + reason);
+  };
+  replyTimer_.setSingleShot(true);
+  connect(&replyTimer_, &QTimer::timeout, this, [this] {
+    Finish(kTimedOut, QStringLiteral("no reply within %1 s (awaiting %2)")
+                          .arg(replyTimer_.interval() / 1000.0)
+                          .arg(QLatin1String(awaited_)));
+  });
+}
+
+PortJob::~PortJob() {
+  serial_.SetByteHandler({});
+  dialogue_.SetEvents(nullptr);
+  serial_.Close();
+}
+
+void PortJob::Start() {
+  panel_.SetPortText(QStringLiteral("COM%1").arg(port_.portNumber));
+  panel_.SetRateText(QString::number(job_.lineRate));
+  panel_.SetRecipients(job_.recipients, job_.title);
+  serial_.Settings().devicePath = port_.device;
+
+  // The window's open: reset, open, 5 ms, then echo off.
+  toggle_.ToggleSerialPort();
+  if (phase_ == Phase::Finished) return;  // the open failed
+  Report(QStringLiteral("open"), Words(texts::StatusConnected()),
+         {{QStringLiteral("device"), port_.device}});
+  if (phase_ == Phase::Idle) Await(Phase::EchoOff, job_.timeoutMs, "the echo-off confirmation");
+}
+
+void PortJob::Abort() {
+  if (phase_ == Phase::Finished) return;
+  phase_ = Phase::Finished;
+  Stop();
+}
+
+void PortJob::Await(Phase phase, int ms, const char* what) {
+  phase_ = phase;
+  awaited_ = what;
+  replyTimer_.start(ms);
+}
+
+void PortJob::Report(const QString& name, const QString& text, const QJsonObject& fields) {
+  PortEvent event;
+  event.port = index_;
+  event.name = name;
+  event.text = text;
+  event.fields = fields;
+  sink_(event);
+}
+
+void PortJob::Finish(int exitCode, const QString& givenReason) {
+  if (phase_ == Phase::Finished) return;
+  QString reason = givenReason;
+  // A module that restarted once the upload had begun lost the upload; any
+  // failure after that is the restart's.
+  if (exitCode != kSucceeded && restartedMidJob_) {
+    reason = QStringLiteral("the module restarted during the upload (then: %1)").arg(givenReason);
+    exitCode = kPortFailed;
+  }
+  phase_ = Phase::Finished;
+  Stop();
+  PortEvent event;
+  event.port = index_;
+  event.name = QStringLiteral("result");
+  event.final = true;
+  event.exitCode = exitCode;
+  event.text = reason;
+  sink_(event);
+}
+
+void PortJob::Stop() {
+  replyTimer_.stop();
+  // Every wait under way ends and nothing more is written; the loops nested
+  // below this call unwind before the thread's own loop returns.
+  dialogue_.BeginShutdown();
+  serial_.Close();
+  QThread::currentThread()->quit();
+}
+
+void PortJob::OnDeviceLost() {
+  toggle_.OnDeviceLost();
+  Finish(kPortFailed, Words(texts::StatusDisconnected()));
+}
+
+// --- the job, step by step ---
+
+void PortJob::OnEchoOff() {
+  Report(QStringLiteral("echo-off"), Words(texts::StatusEchoOff()));
+  phase_ = Phase::Starting;
+  Next(&PortJob::RunJob);
+}
+
+// A notice comes from inside the dispatcher, before the matched row has
+// done its part (set its flag, cleared the buffer): the next command goes
+// out once that delivery is over, as a click would.
+void PortJob::Next(void (PortJob::*step)()) {
+  const Phase expected = phase_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, step, expected] {
+        if (phase_ == expected) (this->*step)();
+      },
+      Qt::QueuedConnection);
+}
+
+void PortJob::OrderMms() {
+  Await(Phase::MmsOutcome, job_.mmsTimeoutMs, "the MMS outcome");
+  sender_.SendMms();
+}
+
+void PortJob::RunJob() {
+  switch (job_.command) {
+    case Command::Check:
+      Await(Phase::Checking, job_.timeoutMs, "the SIM answer");
+      dialogue_.StartConnectionTest();
+      return;
+    case Command::At:
+      atReply_.clear();
+      Await(Phase::AtReply, job_.timeoutMs, "the final OK or ERROR");
+      dialogue_.SendToModule(TextToBytes(JoinText({job_.atCommand, wire::kLineEnd})), true);
+      return;
+    case Command::Rate:
+      // The button names the rate its click asks for.
+      panel_.SetBaudButtonCaption(
+          (job_.switchTo == 115200 ? wire::kBaudCaption115200 : wire::kBaudCaption9600).toByteArray());
+      Await(Phase::Switching, job_.timeoutMs, "the OK to the rate switch");
+      dialogue_.SwitchModuleBaudRate();
+      return;
+    case Command::Upload:
+    case Command::Send:
+      if (upload_.Streaming()) {
+        // A stream the restart cut short is still unwinding beneath us.
+        QTimer::singleShot(1, this, [this] {
+          if (phase_ == Phase::Starting) RunJob();
+        });
+        return;
+      }
+      uploadAccepted_ = false;
+      Await(Phase::UploadStart, job_.timeoutMs, "the OK to the upload start");
+      upload_.BeginPictureUpload();
+      if (!uploadAccepted_) Finish(kBadUsage, QStringLiteral("the picture could not be read"));
+      return;
+  }
+}
+
+// A module that restarts (its start-up banner; often just after the open,
+// when the adapter powers it) has forgotten the conversation, and the
+// dialogue cuts a picture stream short. Until the module has been asked for
+// something it may or may not have done (an announced upload it may still
+// confirm, a picture it may hold, an MMS), the job simply begins again once
+// echo is off (the dialogue sends ATE0 on the banner itself). After that the
+// module has the last word, and a failure then names the restart.
+void PortJob::OnModuleRestarted(const QByteArray& text) {
+  Report(QStringLiteral("banner"), gbk::Decode(text).trimmed());
+  if (mmsOrdered_ || phase_ == Phase::UploadStart || phase_ == Phase::UploadConfirm ||
+      phase_ == Phase::Uploaded) {
+    restartedMidJob_ = true;
+    return;
+  }
+  if (++restarts_ > kMaxRestarts) {
+    Finish(kPortFailed, QStringLiteral("the module keeps restarting"));
+    return;
+  }
+  Await(Phase::EchoOff, job_.timeoutMs, "the echo-off confirmation");
+}
+
+// --- DialogueEvents ---
+
+void PortJob::ByteReceived(uint8_t byte) {
+  if (phase_ != Phase::AtReply) return;
+  atReply_.append(static_cast<char>(byte));
+  const bool ok = atReply_.endsWith(wire::kOk);
+  if (!ok && !atReply_.endsWith(wire::kError)) return;
+  for (const QByteArray& line : atReply_.split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (!trimmed.isEmpty()) Report(QStringLiteral("reply"), gbk::Decode(trimmed));
+  }
+  if (ok) {
+    Finish(kSucceeded, QStringLiteral("OK"));
+  } else {
+    Finish(kModuleFailed, QStringLiteral("ERROR"));
+  }
+}
+
+void PortJob::ReplyMatched(ModuleReply reply, const QByteArray& text) {
+  if (phase_ == Phase::Finished || phase_ == Phase::Idle) {
+    if (reply == ModuleReply::Banner && phase_ == Phase::Idle) {
+      Report(QStringLiteral("banner"), gbk::Decode(text).trimmed());
+    }
+    return;
+  }
+  if (phase_ == Phase::AtReply) return;  // the raw reply speaks for itself
+  switch (reply) {
+    case ModuleReply::Banner:
+      OnModuleRestarted(text);
+      return;
+    case ModuleReply::EchoOffConfirmed:
+      if (phase_ == Phase::EchoOff) OnEchoOff();
+      return;
+    case ModuleReply::Ok:
+      if (phase_ == Phase::EchoOff) {
+        OnEchoOff();  // echo was off already
+      } else if (phase_ == Phase::UploadStart) {
+        // The dialogue streams the picture right after this notice.
+        replyTimer_.stop();
+        phase_ = Phase::Streaming;
+        reportedPercent_ = -1;
+      }
+      return;
+    case ModuleReply::PictureUploadOk:
+      if (phase_ != Phase::UploadConfirm) return;
+      Report(QStringLiteral("uploaded"), Words(texts::StatusPictureUploaded()));
+      if (job_.command == Command::Upload) {
+        Finish(kSucceeded, Words(texts::StatusPictureUploaded()));
+        return;
+      }
+      phase_ = Phase::Uploaded;
+      Next(&PortJob::OrderMms);
+      return;
+    case ModuleReply::FileSystemError:
+      Report(QStringLiteral("file-system-error"), Words(texts::StatusFileSystemError()));
+      Finish(kModuleFailed, Words(texts::StatusFileSystemError()));
+      return;
+    case ModuleReply::Error:
+      Report(QStringLiteral("error"), QString::fromLatin1(text.trimmed()));
+      Finish(kModuleFailed, QStringLiteral("ERROR"));
+      return;
+    case ModuleReply::PictureDataError:
+      Report(QStringLiteral("picture-data-error"), QString::fromLatin1(text.trimmed()));
+      Finish(kModuleFailed, QString::fromLatin1(text.trimmed()));
+      return;
+    case ModuleReply::MmsSending:
+      if (phase_ != Phase::MmsOutcome) return;
+      Report(QStringLiteral("mms-sending"), Words(texts::StatusMmsSending()));
+      Await(Phase::MmsOutcome, job_.mmsTimeoutMs, "the MMS outcome");
+      return;
+    case ModuleReply::MmsSendOk:
+      if (phase_ != Phase::MmsOutcome) return;
+      Report(QStringLiteral("mms-sent"), Words(texts::StatusMmsSent()));
+      Finish(kSucceeded, Words(texts::StatusMmsSent()));
+      return;
+    case ModuleReply::MmsSendFail:
+      if (phase_ != Phase::MmsOutcome) return;
+      Report(QStringLiteral("mms-failed"), Words(texts::StatusMmsFailed()));
+      Finish(kModuleFailed, Words(texts::StatusMmsFailed()));
+      return;
+    case ModuleReply::SimAnswer:
+    case ModuleReply::OperatorAnswer:
+    case ModuleReply::SignalAnswer:
+      return;  // judged by the verdicts
+  }
+}
+
+void PortJob::VerdictGiven(Verdict verdict) {
+  if (phase_ != Phase::Checking) return;
+  switch (verdict) {
+    case Verdict::SimPresent:
+      Report(QStringLiteral("sim"), Words(texts::VerdictSimPresent()), {{QStringLiteral("ok"), true}});
+      Await(Phase::Checking, job_.timeoutMs, "the registration answer");
+      return;
+    case Verdict::SimAbsent:
+      Report(QStringLiteral("sim"), Words(texts::VerdictSimAbsent()), {{QStringLiteral("ok"), false}});
+      Finish(kModuleFailed, Words(texts::VerdictSimAbsent()));
+      return;
+    case Verdict::Registered:
+      Report(QStringLiteral("registration"), Words(texts::VerdictRegistered()),
+             {{QStringLiteral("ok"), true}});
+      Await(Phase::Checking, job_.timeoutMs, "the signal answer");
+      return;
+    case Verdict::NotRegistered:
+      // The window shows no line for it; its logged answer is its trace.
+      Report(QStringLiteral("registration"), QStringLiteral("not registered on a network"),
+             {{QStringLiteral("ok"), false}});
+      Finish(kModuleFailed, QStringLiteral("not registered on a network"));
+      return;
+    case Verdict::SignalNormal:
+      Report(QStringLiteral("signal"), Words(texts::VerdictSignalNormal()), {{QStringLiteral("ok"), true}});
+      Finish(kSucceeded, Words(texts::VerdictSignalNormal()));
+      return;
+    case Verdict::SignalAbnormal:
+      Report(QStringLiteral("signal"), Words(texts::VerdictSignalAbnormal()),
+             {{QStringLiteral("ok"), false}});
+      Finish(kModuleFailed, Words(texts::VerdictSignalAbnormal()));
+      return;
+  }
+}
+
+void PortJob::RateSwitched(int bitsPerSecond) {
+  if (phase_ != Phase::Switching) return;
+  const QString words =
+      Words(bitsPerSecond == 9600 ? texts::StatusRate9600Set() : texts::StatusRate115200Set());
+  Report(QStringLiteral("rate"), words, {{QStringLiteral("rate"), bitsPerSecond}});
+  Finish(kSucceeded, words);
+}
+
+void PortJob::UploadStarted(qint64 length) {
+  uploadAccepted_ = true;
+  Report(QStringLiteral("upload-start"), Words(texts::PictureLengthPrefix()) + QString::number(length),
+         {{QStringLiteral("length"), length}});
+}
+
+void PortJob::UploadRefused() { Finish(kBadUsage, QStringLiteral("the picture could not be read")); }
+
+void PortJob::UploadProgress(qint64 sent, qint64 total) {
+  if (phase_ != Phase::Streaming || total <= 0) return;
+  const int percent = static_cast<int>(sent * 100 / total);
+  if (percent == reportedPercent_) return;
+  reportedPercent_ = percent;
+  PortEvent event;
+  event.port = index_;
+  event.name = QStringLiteral("progress");
+  event.progress = true;
+  event.fields = {{QStringLiteral("sent"), sent}, {QStringLiteral("total"), total}};
+  event.text = QStringLiteral("%1%").arg(percent);
+  sink_(event);
+}
+
+void PortJob::UploadDataEnded(bool complete) {
+  if (phase_ != Phase::Streaming) return;
+  if (!complete) {
+    Finish(kPortFailed, QStringLiteral("the picture was cut off"));
+    return;
+  }
+  Report(QStringLiteral("upload-end"), QStringLiteral("picture sent"));
+  Await(Phase::UploadConfirm, job_.timeoutMs, "PICTURE UPLOAD OK");
+}
+
+void PortJob::MmsOrdered() {
+  mmsOrdered_ = true;
+  Report(QStringLiteral("mms-ordered"), QStringLiteral("MMS ordered"));
+}
+
+void PortJob::MmsRefused() { Finish(kBadUsage, QStringLiteral("the MMS send was refused")); }
+
+}  // namespace zel::cli

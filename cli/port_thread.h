@@ -1,0 +1,35 @@
+#pragma once
+// One port's thread: its own event loop, in which the port's whole job is
+// built, run and destroyed, so the dialogue's nested waits on one port never
+// hold up another.
+
+#include "cli/job_spec.h"
+#include "cli/port_job.h"
+
+#include <QMutex>
+#include <QThread>
+
+namespace zel::cli {
+
+class PortThread : public QThread {
+  Q_OBJECT
+ public:
+  PortThread(int index, PortSpec port, JobSpec job, EventSink sink);
+
+  // From any thread: end the job at once, writing nothing more.
+  void RequestAbort();
+
+ protected:
+  void run() override;
+
+ private:
+  const int index_;
+  const PortSpec port_;
+  const JobSpec job_;
+  const EventSink sink_;
+  QMutex mutex_;
+  PortJob* job_running_ = nullptr;  // guarded by mutex_
+  bool abortRequested_ = false;     // guarded by mutex_
+};
+
+}  // namespace zel::cli

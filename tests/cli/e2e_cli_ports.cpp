@@ -1,0 +1,119 @@
+// One job on several simulated modules at once: each port ends on its own,
+// with its own result; one silent, hung-up or SIM-less module neither holds
+// up nor changes another's; the highest exit code wins; SIGINT and SIGTERM
+// close every port at once and write nothing more.
+
+#include "support/cli_expected.h"
+#include "support/cli_rig.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+using zel::test::CliProcess;
+using zel::test::PictureBytes;
+using zel::test::RecordedModule;
+using zel::test::WriteFile;
+namespace expected = zel::test::cli;
+
+namespace {
+
+QString Ok(const QString& reason) { return QStringLiteral("ok: ") + reason; }
+QString Failed(int code, const QString& reason) {
+  return QStringLiteral("failed (%1): %2").arg(code).arg(reason);
+}
+
+}  // namespace
+
+class E2eCliPorts : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+  void checkOnThreeModules();
+  void sendOnThreeModules();
+  void silentModuleHoldsNoOneUp_data();
+  void silentModuleHoldsNoOneUp();
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// A healthy module, a silent one and one without a SIM: exit 4, the highest.
+void E2eCliPorts::checkOnThreeModules() {
+  RecordedModule healthy(dir_, "check-healthy"), silent(dir_, "check-silent"), noSim(dir_, "check-nosim");
+  QVERIFY(healthy.Start({"--no-banner"}));
+  QVERIFY(silent.Start({"--silent"}));
+  QVERIFY(noSim.Start({"--no-banner", "--no-sim"}));
+  CliProcess cli;
+  QVERIFY(cli.Run({"--timeout", "1", "--port", healthy.Device(), "--port", silent.Device(), "--port",
+                   noSim.Device(), "check"}));
+  QCOMPARE(cli.ExitCode(), 4);
+  const QStringList start = {expected::Connected(), expected::EchoOff()};
+  QCOMPARE(cli.LinesOf(healthy.Device()),
+           (start + QStringList{expected::SimPresent(), expected::Registered(), expected::SignalNormal(),
+                                Ok(expected::SignalNormal())}));
+  QCOMPARE(cli.LinesOf(silent.Device()),
+           (QStringList{expected::Connected(),
+                        Failed(4, "no reply within 1 s (awaiting the echo-off confirmation)")}));
+  QCOMPARE(cli.LinesOf(noSim.Device()),
+           (start + QStringList{expected::SimAbsent(), Failed(1, expected::SimAbsent())}));
+  QCOMPARE(healthy.Received(), expected::EchoOffCommand() + expected::ConnectionTestQueries());
+  QCOMPARE(silent.Received(), expected::EchoOffCommand());
+}
+
+// A healthy module, a silent one and one that hangs up mid-upload.
+void E2eCliPorts::sendOnThreeModules() {
+  const QByteArray picture = PictureBytes(12000);
+  const QString path = WriteFile(dir_, "three.jpg", picture);
+  RecordedModule healthy(dir_, "send-healthy"), silent(dir_, "send-silent"), hangUp(dir_, "send-hangup");
+  QVERIFY(healthy.Start({"--no-banner"}));
+  QVERIFY(silent.Start({"--silent"}));
+  QVERIFY(hangUp.Start({"--no-banner", "--hangup-after", "5000"}));
+  CliProcess cli;
+  QVERIFY(cli.Run({"--timeout", "1", "--port", healthy.Device(), "--port", silent.Device(), "--port",
+                   hangUp.Device(), "send", path, "--to", "10086"}));
+  QCOMPARE(cli.ExitCode(), 4);
+  QCOMPARE(cli.LinesOf(healthy.Device()).last(), Ok(expected::MmsSent()));
+  QCOMPARE(healthy.Picture(), picture);
+  QCOMPARE(healthy.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() + picture +
+                                   expected::UploadEndCommand() + expected::MmsSendPrefix() + "10086\r\n");
+  QCOMPARE(cli.LinesOf(silent.Device()).last(),
+           Failed(4, "no reply within 1 s (awaiting the echo-off confirmation)"));
+  QCOMPARE(cli.LinesOf(hangUp.Device()).last(), Failed(3, expected::Disconnected()));
+}
+
+void E2eCliPorts::silentModuleHoldsNoOneUp_data() {
+  QTest::addColumn<int>("signal");
+  QTest::newRow("SIGINT") << int(SIGINT);
+  QTest::newRow("SIGTERM") << int(SIGTERM);
+}
+
+// The healthy port's whole send ends while the silent one still waits (for
+// a minute); the interrupt then closes the silent port at once, and the
+// runner exits 130 without another line.
+void E2eCliPorts::silentModuleHoldsNoOneUp() {
+  QFETCH(int, signal);
+  const QString path = WriteFile(dir_, "independent.jpg", PictureBytes(4000));
+  RecordedModule healthy(dir_, QStringLiteral("indep-healthy-") + QTest::currentDataTag());
+  RecordedModule silent(dir_, QStringLiteral("indep-silent-") + QTest::currentDataTag());
+  QVERIFY(healthy.Start({"--no-banner"}));
+  QVERIFY(silent.Start({"--silent"}));
+  CliProcess cli;
+  cli.Start({"--timeout", "60", "--port", silent.Device(), "--port", healthy.Device(), "send", path, "--to",
+             "10086"});
+  QVERIFY(cli.WaitForLine(healthy.Device() + ": " + Ok(expected::MmsSent()), 30000));
+  QCOMPARE(cli.Process().state(), QProcess::Running);
+  QVERIFY(silent.Sim().WaitForEvent("open"));
+  const qsizetype printed = cli.Lines().size();
+
+  ::kill(static_cast<pid_t>(cli.Process().processId()), signal);
+  QVERIFY(cli.Finish(10000));
+  QCOMPARE(cli.ExitCode(), 130);
+  QCOMPARE(cli.Lines().size(), printed);
+  QVERIFY(silent.Sim().WaitForEvent("close"));
+  QCOMPARE(silent.Received(), expected::EchoOffCommand());
+}
+
+QTEST_GUILESS_MAIN(E2eCliPorts)
+#include "e2e_cli_ports.moc"
