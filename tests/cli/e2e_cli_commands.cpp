@@ -278,7 +278,7 @@ void E2eCliCommands::portCannotOpen() {
   const QStringList lines = cli.LinesOf("/nonexistent/ttyX");
   QCOMPARE(lines.size(), 1);
   QVERIFY2(lines.first().startsWith(Failed(3, expected::OpenFailed() + ": ")), qPrintable(lines.first()));
-  QVERIFY(lines.first().contains("/nonexistent/ttyX does not exist"));
+  QVERIFY2(lines.first().contains(QStringLiteral("设备 /nonexistent/ttyX 不存在")), qPrintable(lines.first()));
 }
 
 void E2eCliCommands::hangUpMidUpload() {

@@ -147,7 +147,7 @@ void MonitorMenuTest::saveWritesTheShownLogAsUtf8ThroughTheFileDialog() {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
     if (!dialog) return;
     sawDialog = true;
-    dialog->selectFile(path);
+    if (!zel::test::TypeFileName(dialog, path)) return;
     static_cast<QDialog*>(dialog)->accept();  // the dialog's own accept, as its button
   });
   driver.start(20);

@@ -37,17 +37,6 @@ class PictureDialogTest : public QObject {
     });
     timer->start(20);
   }
-
-  // Types a path into the dialog's file-name box, as the operator would.
-  // Not QFileDialog::selectFile(): on a visible dialog it leaves the box
-  // alone while the box has the keyboard focus, and the box gets the focus
-  // when the window system activates the dialog, at a moment of its own.
-  static bool TypeFileName(QFileDialog* dialog, const QString& path) {
-    auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (!nameBox) return false;
-    nameBox->setText(path);
-    return true;
-  }
 };
 
 void PictureDialogTest::choosesAnExistingJpegAndOffersItAgain() {
@@ -70,7 +59,7 @@ void PictureDialogTest::choosesAnExistingJpegAndOffersItAgain() {
     filters = dialog->nameFilters();
     suffix = dialog->defaultSuffix();
     mode = dialog->fileMode();
-    if (!TypeFileName(dialog, picture)) {
+    if (!zel::test::TypeFileName(dialog, picture)) {
       dialog->reject();
       return;
     }

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -61,5 +63,16 @@ class ModalDismisser : public QObject {
  private:
   QTimer timer_;
 };
+
+// Types a path into a file dialog's name box, as the operator would. Not
+// QFileDialog::selectFile(): on a visible dialog it leaves the box alone while
+// the box has the keyboard focus, and the box gets the focus when the window
+// system activates the dialog, at a moment of its own.
+inline bool TypeFileName(QFileDialog* dialog, const QString& path) {
+  auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  if (!nameBox) return false;
+  nameBox->setText(path);
+  return true;
+}
 
 }  // namespace zel::test
