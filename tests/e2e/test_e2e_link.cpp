@@ -32,12 +32,12 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand_data() {
   const QByteArray echoOff = zel::expected::kEchoOff.toByteArray();
   const QByteArray echoedOk = zel::expected::GprsLabelBreak() + zel::expected::kEchoOffConfirmed.toByteArray();
   QTest::newRow("module already up") << false << echoOff << Sent(echoOff) + echoedOk;
-  // The banner comes after the open's exchange: its echo-off goes to a
-  // module whose echo is already off, which answers with a bare OK.
+  // The banner comes after the open's exchange and means the module has just
+  // started, echo on again: its echo-off is confirmed with the echo once more.
   QTest::newRow("module announces itself") << true << echoOff + echoOff
                                            << Sent(echoOff) + echoedOk +
                                                   Replied("\r\n" + zel::expected::kBanner.toByteArray()) +
-                                                  Sent(echoOff) + Replied(zel::expected::kOk);
+                                                  Sent(echoOff) + echoedOk;
 }
 
 void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {

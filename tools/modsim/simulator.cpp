@@ -200,6 +200,9 @@ void Simulator::ServeBanner(qint64 nowUs) {
   }
   if (bannerPhase_ == BannerPhase::Delay && nowUs >= bannerDueUs_) {
     bannerPhase_ = BannerPhase::Idle;
+    // The banner says the module has just started: whatever the host sent
+    // before it (an echo-off, an upload start) found no module to take it.
+    session_.Start();
     SendBanner();
   }
 }
