@@ -60,7 +60,7 @@ QString PictureProblem(const QString& path) {
   return {};
 }
 
-QString CheckArguments(const QStringList& args, Command command, JobSpec& job) {
+QString CheckArguments(const QStringList& args, Command command, JobRequest& job) {
   const auto want = [&](int count, const char* usage) -> QString {
     if (args.size() - 1 == count) return {};
     return QStringLiteral("usage: zelmoran-cli [options] %1").arg(QLatin1String(usage));
@@ -105,10 +105,10 @@ QString CheckArguments(const QStringList& args, Command command, JobSpec& job) {
 
 }  // namespace
 
-PortSpec MapPort(const QString& given) {
+PortRequest MapPort(const QString& given) {
   static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,5})$"),
                                       QRegularExpression::CaseInsensitiveOption);
-  PortSpec port;
+  PortRequest port;
   port.given = given;
   const QRegularExpressionMatch match = com.match(given);
   if (match.hasMatch()) {
@@ -167,7 +167,7 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   }
 
   result.json = parser.isSet(jsonOption);
-  JobSpec& job = result.job;
+  JobRequest& job = result.job;
   if (parser.isSet(rateOption)) {
     const std::optional<int> rate = PositiveInt(parser.value(rateOption));
     if (!rate) {

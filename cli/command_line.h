@@ -2,7 +2,7 @@
 // The runner's command line: options, the command and its arguments, and
 // every check of the input that must pass before any port is touched.
 
-#include "cli/job_spec.h"
+#include "cli/job_request.h"
 
 #include <QList>
 #include <QString>
@@ -11,8 +11,8 @@
 namespace zel::cli {
 
 struct CommandLine {
-  JobSpec job;
-  QList<PortSpec> ports;
+  JobRequest job;
+  QList<PortRequest> ports;
   bool json = false;
   // Asked for help or the version: print `text` to stdout, exit 0.
   bool informational = false;
@@ -25,6 +25,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // "COM3" (any case) names COM3; anything else is a device path.
-PortSpec MapPort(const QString& given);
+PortRequest MapPort(const QString& given);
 
 }  // namespace zel::cli

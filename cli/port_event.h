@@ -15,6 +15,17 @@ struct PortEvent {
   bool progress = false;  // upload progress: stderr, only on a terminal
   bool final = false;     // the port's result; no event follows it
   int exitCode = 0;       // with final
+
+  // The port's closing event: its exit code and the reason.
+  static PortEvent Result(int port, int exitCode, const QString& reason) {
+    PortEvent event;
+    event.port = port;
+    event.name = QStringLiteral("result");
+    event.final = true;
+    event.exitCode = exitCode;
+    event.text = reason;
+    return event;
+  }
 };
 
 }  // namespace zel::cli

@@ -16,7 +16,7 @@ QString Words(const QByteArray& gbkText) { return gbk::Decode(gbkText).trimmed()
 
 }  // namespace
 
-PortJob::PortJob(int index, const PortSpec& port, const JobSpec& job, EventSink sink)
+PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, EventSink sink)
     : index_(index),
       port_(port),
       job_(job),
@@ -94,13 +94,7 @@ void PortJob::Finish(int exitCode, const QString& givenReason) {
   }
   phase_ = Phase::Finished;
   Stop();
-  PortEvent event;
-  event.port = index_;
-  event.name = QStringLiteral("result");
-  event.final = true;
-  event.exitCode = exitCode;
-  event.text = reason;
-  sink_(event);
+  sink_(PortEvent::Result(index_, exitCode, reason));
 }
 
 void PortJob::Stop() {

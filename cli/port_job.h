@@ -6,7 +6,7 @@
 
 #include "cli/console_panel.h"
 #include "cli/exit_codes.h"
-#include "cli/job_spec.h"
+#include "cli/job_request.h"
 #include "cli/port_event.h"
 #include "link/dialogue_events.h"
 #include "link/module_dialogue.h"
@@ -27,7 +27,7 @@ using EventSink = std::function<void(const PortEvent&)>;
 class PortJob : public QObject, private DialogueEvents {
   Q_OBJECT
  public:
-  PortJob(int index, const PortSpec& port, const JobSpec& job, EventSink sink);
+  PortJob(int index, const PortRequest& port, const JobRequest& job, EventSink sink);
   ~PortJob() override;
 
   // Opens the port and runs the job; the thread's loop ends when it is over.
@@ -85,8 +85,8 @@ class PortJob : public QObject, private DialogueEvents {
   void Stop();
 
   const int index_;
-  const PortSpec port_;
-  const JobSpec job_;
+  const PortRequest port_;
+  const JobRequest job_;
   const EventSink sink_;
 
   ConsolePanel panel_;

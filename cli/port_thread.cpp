@@ -5,7 +5,7 @@
 
 namespace zel::cli {
 
-PortThread::PortThread(int index, PortSpec port, JobSpec job, EventSink sink)
+PortThread::PortThread(int index, PortRequest port, JobRequest job, EventSink sink)
     : index_(index), port_(std::move(port)), job_(std::move(job)), sink_(std::move(sink)) {}
 
 void PortThread::RequestAbort() {

@@ -3,7 +3,7 @@
 // built, run and destroyed, so the dialogue's nested waits on one port never
 // hold up another.
 
-#include "cli/job_spec.h"
+#include "cli/job_request.h"
 #include "cli/port_job.h"
 
 #include <QMutex>
@@ -14,7 +14,7 @@ namespace zel::cli {
 class PortThread : public QThread {
   Q_OBJECT
  public:
-  PortThread(int index, PortSpec port, JobSpec job, EventSink sink);
+  PortThread(int index, PortRequest port, JobRequest job, EventSink sink);
 
   // From any thread: end the job at once, writing nothing more.
   void RequestAbort();
@@ -24,8 +24,8 @@ class PortThread : public QThread {
 
  private:
   const int index_;
-  const PortSpec port_;
-  const JobSpec job_;
+  const PortRequest port_;
+  const JobRequest job_;
   const EventSink sink_;
   QMutex mutex_;
   PortJob* job_running_ = nullptr;  // guarded by mutex_

@@ -27,13 +27,7 @@ void Reporter::Take(const PortEvent& event) {
 }
 
 void Reporter::Refuse(int port, int exitCode, const QString& reason) {
-  PortEvent event;
-  event.port = port;
-  event.name = QStringLiteral("result");
-  event.final = true;
-  event.exitCode = exitCode;
-  event.text = reason;
-  Take(event);
+  Take(PortEvent::Result(port, exitCode, reason));
 }
 
 void Reporter::PrintLine(const PortEvent& event) {

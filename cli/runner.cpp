@@ -16,7 +16,7 @@ namespace zel::cli {
 
 int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool errIsTerminal) {
   QStringList given;
-  for (const PortSpec& port : commandLine.ports) given << port.given;
+  for (const PortRequest& port : commandLine.ports) given << port.given;
   Reporter reporter(given, commandLine.json, out, err, errIsTerminal);
 
   // Events cross from the ports' threads to this one by queued calls, in

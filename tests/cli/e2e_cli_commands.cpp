@@ -14,15 +14,8 @@ using zel::test::PictureBytes;
 using zel::test::RecordedModule;
 using zel::test::WriteFile;
 namespace expected = zel::test::cli;
-
-namespace {
-
-QString Ok(const QString& reason) { return QStringLiteral("ok: ") + reason; }
-QString Failed(int code, const QString& reason) {
-  return QStringLiteral("failed (%1): %2").arg(code).arg(reason);
-}
-
-}  // namespace
+using zel::test::cli::Failed;
+using zel::test::cli::Ok;
 
 class E2eCliCommands : public QObject {
   Q_OBJECT

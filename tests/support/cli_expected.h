@@ -46,4 +46,10 @@ inline QByteArray Rate9600Command() { return QByteArrayLiteral("AT+IPR=9600\r\n"
 // Bytes on the wire, module to host, as an AT reply's lines.
 inline QString SignalAnswerLine() { return QStringLiteral("+CSQ: 23,99"); }
 
+// A port's closing line: "ok: " or "failed (code): " before the reason.
+inline QString Ok(const QString& reason) { return QStringLiteral("ok: ") + reason; }
+inline QString Failed(int code, const QString& reason) {
+  return QStringLiteral("failed (%1): %2").arg(code).arg(reason);
+}
+
 }  // namespace zel::test::cli

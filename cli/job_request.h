@@ -9,7 +9,7 @@ namespace zel::cli {
 
 enum class Command { Check, Upload, Send, Rate, At };
 
-struct JobSpec {
+struct JobRequest {
   Command command = Command::Check;
   int lineRate = 9600;         // --rate: the rate the port opens with
   int timeoutMs = 10'000;      // --timeout: each awaited reply
@@ -22,7 +22,7 @@ struct JobSpec {
 };
 
 // One port as given on the command line, and what it maps to.
-struct PortSpec {
+struct PortRequest {
   QString given;       // as typed: "COM3" or "/dev/ttyUSB0"
   int portNumber = 1;  // n of COMn; 1 for a path
   QString device;      // the device to open; empty when COMn maps to none
