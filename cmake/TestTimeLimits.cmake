@@ -4,37 +4,37 @@
 # more processes: a CPU-bound test function then runs twice as long), never
 # below 5 s, since starting a Qt process there can take a second or two. A new test gets its line here or a TIMEOUT of
 # its own.
-set(ZEL_TIME_LIMIT_test_e2e_link 22)  # 7.1 s
-set(ZEL_TIME_LIMIT_test_e2e_dialogue 18)  # 5.9 s with both cores held busy
-set(ZEL_TIME_LIMIT_test_e2e_mms 27)  # 8.9 s
+set(ZEL_TIME_LIMIT_e2e_link 22)  # 7.1 s
+set(ZEL_TIME_LIMIT_e2e_dialogue 18)  # 5.9 s with both cores held busy
+set(ZEL_TIME_LIMIT_e2e_mms 27)  # 8.9 s
 set(ZEL_TIME_LIMIT_fault_dispatcher_garbage 30)  # 9.9 s with both cores held busy
 set(ZEL_TIME_LIMIT_fault_open_close_cycles 90)  # 29.9 s with both cores held busy
 set(ZEL_TIME_LIMIT_fault_port_held 5)  # 1.6 s
 set(ZEL_TIME_LIMIT_fault_hangups 52)  # 17.0 s
 set(ZEL_TIME_LIMIT_fault_close_during_waits 23)  # 7.6 s with both cores held busy
 set(ZEL_TIME_LIMIT_fault_bad_input 39)  # 12.9 s with both cores held busy
-set(ZEL_TIME_LIMIT_test_window_layout 5)  # 0.4 s
-set(ZEL_TIME_LIMIT_test_control_settings 9)  # 2.8 s with both cores held busy
-set(ZEL_TIME_LIMIT_test_keyboard 5)  # 0.4 s
-set(ZEL_TIME_LIMIT_test_monitor 5)  # 0.6 s
-set(ZEL_TIME_LIMIT_test_app_shell 8)  # 2.5 s
-set(ZEL_TIME_LIMIT_test_control_states 11)  # 3.4 s with both cores held busy
-set(ZEL_TIME_LIMIT_test_picture_dialog 5)  # 0.3 s
-set(ZEL_TIME_LIMIT_modsim_e2e_test 51)  # 16.9 s with both cores held busy
-set(ZEL_TIME_LIMIT_link_text_ops 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_link_command_channel 5)  # 0.2 s
-set(ZEL_TIME_LIMIT_link_receive_buffer 35)  # 11.4 s with both cores held busy
-set(ZEL_TIME_LIMIT_link_reply_dispatcher 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_link_connection_test 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_link_baud_switch 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_link_dialogue_events 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_mms_upload_start_test 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_mms_picture_stream_test 13)  # 4.1 s
-set(ZEL_TIME_LIMIT_mms_mms_send_test 5)  # 0.2 s
-set(ZEL_TIME_LIMIT_test_serial_delivery 5)  # 0.2 s
-set(ZEL_TIME_LIMIT_test_serial_pty 7)  # 2.1 s
-set(ZEL_TIME_LIMIT_test_port_toggle 5)  # 1.0 s
-set(ZEL_TIME_LIMIT_test_port_names 12)  # 3.9 s with both cores held busy
+set(ZEL_TIME_LIMIT_gui_window_layout 5)  # 0.4 s
+set(ZEL_TIME_LIMIT_gui_control_settings 9)  # 2.8 s with both cores held busy
+set(ZEL_TIME_LIMIT_gui_keyboard 5)  # 0.4 s
+set(ZEL_TIME_LIMIT_gui_monitor 5)  # 0.6 s
+set(ZEL_TIME_LIMIT_gui_app_shell 8)  # 2.5 s
+set(ZEL_TIME_LIMIT_gui_control_states 11)  # 3.4 s with both cores held busy
+set(ZEL_TIME_LIMIT_gui_picture_dialog 5)  # 0.3 s
+set(ZEL_TIME_LIMIT_modsim_e2e 51)  # 16.9 s with both cores held busy
+set(ZEL_TIME_LIMIT_unit_text_ops 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_command_channel 5)  # 0.2 s
+set(ZEL_TIME_LIMIT_unit_receive_buffer 35)  # 11.4 s with both cores held busy
+set(ZEL_TIME_LIMIT_unit_reply_dispatcher 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_connection_test 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_baud_switch 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_dialogue_events 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_upload_start 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_picture_stream 13)  # 4.1 s
+set(ZEL_TIME_LIMIT_unit_mms_send 5)  # 0.2 s
+set(ZEL_TIME_LIMIT_unit_serial_delivery 5)  # 0.2 s
+set(ZEL_TIME_LIMIT_unit_serial_pty 7)  # 2.1 s
+set(ZEL_TIME_LIMIT_unit_port_toggle 5)  # 1.0 s
+set(ZEL_TIME_LIMIT_unit_port_names 12)  # 3.9 s with both cores held busy
 set(ZEL_TIME_LIMIT_fuzz_corpus_replay 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_test_e2e_unrecognised 10)  # 2.1 s, one quiet second included
-set(ZEL_TIME_LIMIT_link_unrecognised_bytes 11)  # 3.6 s, quiet seconds included
+set(ZEL_TIME_LIMIT_e2e_unrecognised 10)  # 2.1 s, one quiet second included
+set(ZEL_TIME_LIMIT_unit_unrecognised_bytes 11)  # 3.6 s, quiet seconds included

@@ -19,7 +19,20 @@ else()
   set(ZEL_TIME_LIMIT_SCALE 1)
 endif()
 
+# Test names read <suite>_<what>, the suite being the folder's kind of test,
+# so `ctest -R ^e2e_` picks a suite and a name says where its source lives.
+set(ZEL_TEST_SUITES unit gui e2e fault modsim soak package fuzz)
+
+function(zel_check_test_name name)
+  string(REGEX MATCH "^[a-z0-9]+_" prefix "${name}")
+  string(REGEX REPLACE "_$" "" suite "${prefix}")
+  if(NOT suite IN_LIST ZEL_TEST_SUITES)
+    message(FATAL_ERROR "Test ${name} is not named <suite>_<what> with a suite of: ${ZEL_TEST_SUITES}")
+  endif()
+endfunction()
+
 function(zel_add_test name)
+  zel_check_test_name(${name})
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
