@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <termios.h>
 #include <unistd.h>
 
 using zel::test::PtyHost;
@@ -330,6 +331,35 @@ class ModsimE2eTest : public QObject {
     QVERIFY(Upload(sim, host, SamplePicture(1280)));
     // 1293 bytes at 960 a second, less the 256 a line may hold in hand.
     QVERIFY2(timer.elapsed() >= 1000, qPrintable(QString::number(timer.elapsed())));
+  }
+
+  // A serial library puts back the echoing line it found when it closes;
+  // what the module says at that moment must not come back to it as input.
+  void wordsWaitWhileTheHostLineEchoes() {
+    QTemporaryDir dir;
+    const QString recordFile = dir.filePath("record.bin");
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner", "--record", recordFile}));
+    QVERIFY(EchoOff(sim, host));
+    termios line{};
+    QVERIFY(tcgetattr(host.Fd(), &line) == 0);
+    line.c_lflag |= ECHO;
+    QVERIFY(tcsetattr(host.Fd(), TCSANOW, &line) == 0);
+
+    sim.Command("say \\r\\nRING\\r\\n");
+    QVERIFY(!sim.NextEvent("say").isEmpty());
+    QCOMPARE(host.Drain(200), QByteArray());
+    line.c_lflag &= ~ECHO;
+    QVERIFY(tcsetattr(host.Fd(), TCSANOW, &line) == 0);
+    QCOMPARE(host.ReadUntil("RING\r\n"), QByteArray("\r\nRING\r\n"));
+
+    // Nothing came back: the module holds only what the host wrote.
+    host.Close();
+    QVERIFY(!sim.NextEvent("close").isEmpty());
+    QFile record(recordFile);
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    QCOMPARE(record.readAll(), QByteArray("ATE0\r\n"));
   }
 };
 

@@ -19,14 +19,14 @@ void LinePacer::Refill(qint64 nowUs, int bitsPerSecond) {
   lastUs_ = nowUs;
 }
 
-int LinePacer::Take(qint64 nowUs, int bitsPerSecond, int available) {
+int LinePacer::Grant(qint64 nowUs, int bitsPerSecond, int available) {
   Refill(nowUs, bitsPerSecond);
   const int wanted = std::min(available, kBurst);
   if (wanted <= 0 || credit_ < wanted) return 0;
-  const int n = std::min(available, int(credit_));
-  credit_ -= n;
-  return n;
+  return std::min(available, int(credit_));
 }
+
+void LinePacer::Spend(int bytes) { credit_ = std::max(0.0, credit_ - bytes); }
 
 qint64 LinePacer::ReadyAtUs(qint64 nowUs, int bitsPerSecond, int available) const {
   const int wanted = std::clamp(available, 1, int(kBurst));

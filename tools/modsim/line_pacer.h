@@ -12,10 +12,14 @@ class LinePacer {
   static constexpr int kCredit = 256; // most bytes owed: a late wake-up loses nothing
 
   void Reset(qint64 nowUs);
-  // How many of `available` bytes may be taken now at `bitsPerSecond`; 0
+  // How many of `available` bytes may be read now at `bitsPerSecond`; 0
   // means wait until ReadyAtUs. Only whole bursts (or all that is available,
-  // when less) are handed out, so a bulk transfer wakes the reader seldom.
-  int Take(qint64 nowUs, int bitsPerSecond, int available);
+  // when less) are granted, so a bulk transfer wakes the reader seldom.
+  int Grant(qint64 nowUs, int bitsPerSecond, int available);
+  // What was actually read of a grant: more bytes may arrive between asking
+  // how many wait and reading them, so the read is bounded by the grant and
+  // only what it returned is paid for.
+  void Spend(int bytes);
   qint64 ReadyAtUs(qint64 nowUs, int bitsPerSecond, int available) const;
 
  private:

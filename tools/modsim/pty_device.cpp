@@ -79,4 +79,10 @@ bool PtyDevice::HostLineIsRaw() const {
   return (t.c_lflag & (ICANON | ECHO)) == 0;
 }
 
+bool PtyDevice::HostLineEchoes() const {
+  termios t{};
+  if (master_ < 0 || tcgetattr(master_, &t) != 0) return false;
+  return (t.c_lflag & ECHO) != 0;
+}
+
 }  // namespace zel::modsim

@@ -37,6 +37,8 @@ class PtyDevice {
 
   // The host's line discipline: raw once it has cleared ICANON and ECHO.
   bool HostLineIsRaw() const;
+  // Whether the host's line sends what it receives straight back.
+  bool HostLineEchoes() const;
 
  private:
   int master_ = -1;

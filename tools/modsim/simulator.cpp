@@ -19,7 +19,7 @@ namespace zel::modsim {
 namespace {
 
 constexpr qint64 kRawLineCheckUs = 20'000;     // while waiting for the host to make the line raw
-constexpr qint64 kRawLineGiveUpUs = 1'000'000; // a host that never does still gets its banner
+constexpr qint64 kRawLineGiveUpUs = 1'000'000; // a host that never does still gets its banner and words
 constexpr qint64 kHostCheckUs = 1'000'000;     // re-check for a host in case an open notice was missed
 constexpr qint64 kHostCheckNoWatchUs = 50'000; // ... and when the system gives no open notices
 constexpr qsizetype kMaxOutput = 1 << 20;      // a host that never reads loses what is beyond
@@ -65,6 +65,7 @@ int Simulator::PollTimeoutMs(qint64 nowUs) const {
   if (bannerPhase_ != BannerPhase::Idle) due = std::min(due, bannerDueUs_);
   if (session_.NextDeadlineUs() >= 0) due = std::min(due, session_.NextDeadlineUs());
   if (attached_ && readBlockedUntilUs_ >= 0) due = std::min(due, readBlockedUntilUs_);
+  if (attached_ && outputHeld_) due = std::min(due, nowUs + kRawLineCheckUs);
   if (!attached_) due = std::min(due, nowUs + (device_.OpenWatchFd() >= 0 ? kHostCheckUs : kHostCheckNoWatchUs));
   if (due == LLONG_MAX) return -1;
   // Round up: waking a hair early would only mean another pass.
@@ -91,7 +92,8 @@ void Simulator::PollOnce() {
   if (attached_) {
     short events = 0;
     if (readBlockedUntilUs_ < 0 || readBlockedUntilUs_ <= now) events |= POLLIN;
-    if (!output_.isEmpty()) events |= POLLOUT;
+    // Held output waits on the timer: the pty itself would be ready at once.
+    if (!output_.isEmpty() && !outputHeld_) events |= POLLOUT;
     masterIndex = count;
     fds[count++] = {device_.MasterFd(), events, 0};
   }
@@ -111,7 +113,7 @@ void Simulator::PollOnce() {
 
   if (attached_ && masterIndex >= 0) {
     const short revents = fds[masterIndex].revents;
-    if (revents & POLLOUT) FlushOutput();
+    if ((revents & POLLOUT) || outputHeld_) FlushOutput();
     if ((revents & POLLIN) || (readBlockedUntilUs_ >= 0 && now >= readBlockedUntilUs_)) ReadFromHost(now, false);
     if ((revents & (POLLHUP | POLLERR)) && attached_ && !device_.HostAttached()) EndSession(now);
   }
@@ -123,6 +125,7 @@ void Simulator::PollOnce() {
     OnHostOpened(now);
   }
 
+  if (attached_) FollowHostEcho(now);
   if (attached_) ServeBanner(now);
   session_.OnTime(now);
   if (hangUpRequested_) DropLine();
@@ -163,6 +166,8 @@ void Simulator::EndSession(qint64 nowUs) {
 void Simulator::OnHostOpened(qint64 nowUs) {
   attached_ = true;
   output_.clear();
+  outputHeld_ = false;
+  echoingSinceUs_ = nowUs;
   readBlockedUntilUs_ = -1;
   pacer_.Reset(nowUs);
   Event("open");
@@ -180,6 +185,7 @@ void Simulator::OnHostClosed() {
   attached_ = false;
   bannerPhase_ = BannerPhase::Idle;
   output_.clear();
+  outputHeld_ = false;
   readBlockedUntilUs_ = -1;
   session_.Stop();
   // The line settings stay as the host left them, as a serial port's do (a
@@ -229,19 +235,25 @@ void Simulator::ReadFromHost(qint64 nowUs, bool drain) {
   qsizetype drained = 0;
   while (attached_ && !hangUpRequested_) {
     size_t want = sizeof buffer;
-    if (options_.paced && !drain) {
+    const bool paced = options_.paced && !drain;
+    if (paced) {
+      // The count may lag behind the read: the kernel hands the host's bytes
+      // over a little later, so the read is bounded by the grant, and when
+      // none are counted poll() says when they come.
       int available = 0;
-      ioctl(device_.MasterFd(), FIONREAD, &available);
+      if (ioctl(device_.MasterFd(), FIONREAD, &available) != 0) available = LinePacer::kBurst;
+      if (available <= 0) {
+        readBlockedUntilUs_ = -1;
+        return;
+      }
       const int hostRate = HostLineRate(device_.MasterFd());
       const int rate = hostRate > 0 ? hostRate : moduleRate_;
-      if (available > 0) {
-        const int allowed = pacer_.Take(nowUs, rate, available);
-        if (allowed == 0) {
-          readBlockedUntilUs_ = pacer_.ReadyAtUs(nowUs, rate, available);
-          return;
-        }
-        want = size_t(allowed);
+      const int allowed = pacer_.Grant(nowUs, rate, available);
+      if (allowed == 0) {
+        readBlockedUntilUs_ = pacer_.ReadyAtUs(nowUs, rate, available);
+        return;
       }
+      want = std::min(want, size_t(allowed));
     }
     const ssize_t got = ::read(device_.MasterFd(), buffer, want);
     if (got < 0 && errno == EINTR) continue;
@@ -249,6 +261,7 @@ void Simulator::ReadFromHost(qint64 nowUs, bool drain) {
       readBlockedUntilUs_ = -1;
       return;
     }
+    if (paced) pacer_.Spend(int(got));
     Deliver(QByteArrayView(buffer, got), nowUs);
     drained += got;
     if (drain && drained > kMaxDrain) return;
@@ -287,7 +300,25 @@ void Simulator::Transmit(QByteArrayView bytes) {
   if (garbled) Event("garbled " + QByteArray::number(out.size()));
 }
 
+// A host whose line echoes would send the module's words straight back as
+// if it had written them: a host still setting up its line after the open,
+// or one closing, whose serial library puts back the echoing line it found.
+// Such words wait until the line stops echoing; a host that keeps it
+// echoing (a plain terminal) gets them after a second all the same.
+void Simulator::FollowHostEcho(qint64 nowUs) {
+  if (!device_.HostLineEchoes()) {
+    echoingSinceUs_ = -1;
+  } else if (echoingSinceUs_ < 0) {
+    echoingSinceUs_ = nowUs;
+  }
+}
+
 void Simulator::FlushOutput() {
+  if (output_.isEmpty() || !attached_) return;
+  const qint64 nowUs = NowUs();
+  FollowHostEcho(nowUs);
+  outputHeld_ = echoingSinceUs_ >= 0 && nowUs - echoingSinceUs_ < kRawLineGiveUpUs;
+  if (outputHeld_) return;
   while (!output_.isEmpty() && attached_) {
     const ssize_t n = ::write(device_.MasterFd(), output_.constData(), size_t(output_.size()));
     if (n < 0 && errno == EINTR) continue;
@@ -312,6 +343,7 @@ void Simulator::DropLine() {
   attached_ = false;
   bannerPhase_ = BannerPhase::Idle;
   output_.clear();
+  outputHeld_ = false;
   readBlockedUntilUs_ = -1;
   device_.Destroy();
   holders_ = 0;

@@ -40,6 +40,7 @@ class Simulator : public ModuleLine {
   void ReadFromHost(qint64 nowUs, bool drain);
   void Deliver(QByteArrayView bytes, qint64 nowUs);
   void FlushOutput();
+  void FollowHostEcho(qint64 nowUs);
   void ServeBanner(qint64 nowUs);
   void SendBanner();
   void RunControl(const ControlCommand& command);
@@ -62,7 +63,9 @@ class Simulator : public ModuleLine {
   bool quit_ = false;
   int exitCode_ = 0;
   bool hangUpRequested_ = false;
-  QByteArray output_;  // waiting for room in the pty
+  QByteArray output_;  // waiting for room in the pty, or for the host's line to stop echoing
+  bool outputHeld_ = false;
+  qint64 echoingSinceUs_ = -1;  // the host's line has echoed since then
   BannerPhase bannerPhase_ = BannerPhase::Idle;
   qint64 bannerDueUs_ = -1;
   qint64 bannerGiveUpUs_ = -1;
