@@ -79,6 +79,10 @@ QString DescribeOpenFailure(int portNumber, const QString& device, const OpenRes
                    .arg(variable);
       break;
     case OpenFailure::NoSuchDevice:
+      if (facts.namedByPath) {
+        reason = QStringLiteral("设备 %1 不存在。请检查设备路径，或插入对应的适配器。").arg(device);
+        break;
+      }
       reason = facts.namedByEnvironment
                    ? QStringLiteral("设备 %1 不存在。它来自环境变量 %2：请把 %2 改为存在的设备路径，"
                                     "或插入对应的适配器。")
@@ -122,7 +126,9 @@ QString DescribeOpenFailure(int portNumber, const QString& device, const OpenRes
       reason = QStringLiteral("无法打开 %1（系统的说明：%2）。").arg(device, result.detail);
       break;
   }
-  return com + QStringLiteral("：") + reason;
+  // A device named by its path is named in the reason itself; COMn would
+  // only mislead.
+  return facts.namedByPath ? reason : com + QStringLiteral("：") + reason;
 }
 
 }  // namespace zel

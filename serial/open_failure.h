@@ -13,6 +13,7 @@ namespace zel {
 // What the system tells about a failed open beyond the failure itself.
 struct OpenFailureFacts {
   bool namedByEnvironment = false;  // ZELMORAN_COM<n> chose the device
+  bool namedByPath = false;         // the caller named the device itself, not a COM number
   QString user;                     // who runs the tool
   QString deviceGroup;              // the group that may use the device
   bool joinedSinceLogin = false;    // the user is in that group, this login not yet

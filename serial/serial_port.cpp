@@ -43,8 +43,12 @@ bool SerialPort::Open() {
   }
   if (!result.Ok()) {
     device_->Close();
-    lastOpenError_ = DescribeOpenFailure(number, device, result, settings_.baudRate,
-                                         GatherOpenFailureFacts(number, device, result.failure));
+    OpenFailureFacts facts = GatherOpenFailureFacts(number, device, result.failure);
+    if (!settings_.devicePath.isEmpty()) {
+      facts.namedByPath = true;
+      facts.namedByEnvironment = false;
+    }
+    lastOpenError_ = DescribeOpenFailure(number, device, result, settings_.baudRate, facts);
     return false;
   }
   openSettings_ = settings_;

@@ -3,6 +3,7 @@
 // bytes the module received, byte for byte.
 
 #include "support/cli_expected.h"
+#include "support/expected.h"
 #include "support/cli_rig.h"
 #include "support/pty_peer.h"
 
@@ -270,8 +271,8 @@ void E2eCliCommands::portCannotOpen() {
   QCOMPARE(cli.ExitCode(), 3);
   const QStringList lines = cli.LinesOf("/nonexistent/ttyX");
   QCOMPARE(lines.size(), 1);
-  QVERIFY2(lines.first().startsWith(Failed(3, expected::OpenFailed() + ": ")), qPrintable(lines.first()));
-  QVERIFY2(lines.first().contains(QStringLiteral("设备 /nonexistent/ttyX 不存在")), qPrintable(lines.first()));
+  QCOMPARE(lines.first(), Failed(3, expected::OpenFailed() + ": " +
+                                       zel::expected::open_failure::kNoSuchDeviceByPath.arg("/nonexistent/ttyX")));
 }
 
 void E2eCliCommands::hangUpMidUpload() {

@@ -228,6 +228,8 @@ inline const QString kNoPortDevice = QStringLiteral(
 inline const QString kNoSuchDeviceFromEnvironment = QStringLiteral(
     "COM%1：设备 %2 不存在。它来自环境变量 ZELMORAN_COM%1：请把 ZELMORAN_COM%1 改为存在的设备路径，"
     "或插入对应的适配器。");
+// %1 the device, named by its path rather than as COMn.
+inline const QString kNoSuchDeviceByPath = QStringLiteral("设备 %1 不存在。请检查设备路径，或插入对应的适配器。");
 inline const QString kNoSuchDeviceListed = QStringLiteral(
     "COM%1：设备 %2 不存在：适配器可能已被拔出。请重新插入适配器再打开，或设置环境变量 ZELMORAN_COM%1 为设备路径。");
 // %1 the COM number, %2 the device, %3 the group, %4 the user.

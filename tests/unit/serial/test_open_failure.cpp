@@ -34,6 +34,8 @@ void OpenFailureTest::reasonNamesTheDeviceAndTheWayOut_data() {
   OpenFailureFacts none;
   OpenFailureFacts fromEnvironment;
   fromEnvironment.namedByEnvironment = true;
+  OpenFailureFacts byPath;
+  byPath.namedByPath = true;
   OpenFailureFacts outsider;
   outsider.user = QStringLiteral("li");
   outsider.deviceGroup = QStringLiteral("dialout");
@@ -50,6 +52,8 @@ void OpenFailureTest::reasonNamesTheDeviceAndTheWayOut_data() {
                                         << ex::kNoSuchDeviceFromEnvironment.arg(2).arg(usb);
   QTest::newRow("listed device gone") << int(OpenFailure::NoSuchDevice) << 1 << none
                                       << ex::kNoSuchDeviceListed.arg(1).arg(usb);
+  QTest::newRow("device named by its path missing") << int(OpenFailure::NoSuchDevice) << 1 << byPath
+                                                   << ex::kNoSuchDeviceByPath.arg(usb);
   QTest::newRow("not in dialout") << int(OpenFailure::PermissionDenied) << 1 << outsider
                                   << ex::kPermissionDenied.arg(1).arg(usb, QStringLiteral("dialout"),
                                                                       QStringLiteral("li"));
