@@ -131,6 +131,9 @@ void FuzzDispatcher(uint8_t flags, QByteArrayView module) {
       Require(!RowHolds(row, state), "a recognisable reply was left in the buffer");
     }
     if (i % 61 == 0) CheckBuffer(state.receiveBuffer);
+    // The serial component delivers nothing more once the port has closed
+    // (a completed rate switch closes it), not even the rest of a chunk.
+    if (!port.open) break;
   }
   CheckBuffer(state.receiveBuffer);
 

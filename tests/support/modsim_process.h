@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTest>
 
+#include <csignal>
+#include <sys/prctl.h>
+
 namespace zel::test {
 
 class ModsimProcess {
@@ -27,6 +30,8 @@ class ModsimProcess {
     process_.setProgram(Binary());
     process_.setArguments(args);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    // A test killed at its time limit must not leave its module running.
+    process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start();
     if (!process_.waitForStarted(5000)) return false;
     QDeadlineTimer deadline(5000);
