@@ -28,7 +28,7 @@
 #include <vector>
 
 using namespace zel;
-namespace expected = zel::test::cli;
+namespace printed = zel::test::cli;
 
 namespace {
 
@@ -112,12 +112,12 @@ QString Judge(const Road& road, const QByteArray& picture) {
   const auto timedOut = [](const Outcome& o) {
     return o.code == 4 && o.reason.startsWith(QLatin1String("no reply within "));
   };
-  const bool checked = is(road.check, 0, expected::SignalNormal());
-  const bool delivered = road.sent && is(road.send, 0, expected::MmsSent());
+  const bool checked = is(road.check, 0, printed::SignalNormal());
+  const bool delivered = road.sent && is(road.send, 0, printed::MmsSent());
   const bool pictureExact = road.module->Picture() == picture;
   switch (road.fault) {
     case Fault::HangUp:
-      if (checked && road.sent && is(road.send, 3, expected::Disconnected())) return {};
+      if (checked && road.sent && is(road.send, 3, printed::Disconnected())) return {};
       break;
     case Fault::Silence:
       if (road.detail.contains(QLatin1String("AT^MMSUPSTART"))) {
@@ -150,10 +150,10 @@ QString Judge(const Road& road, const QByteArray& picture) {
       }
       break;
     case Fault::MmsFail:
-      if (checked && road.sent && is(road.send, 1, expected::MmsFailed()) && pictureExact) return {};
+      if (checked && road.sent && is(road.send, 1, printed::MmsFailed()) && pictureExact) return {};
       break;
     case Fault::NoSim:
-      if (is(road.check, 1, expected::SimAbsent()) && !road.sent) return {};
+      if (is(road.check, 1, printed::SimAbsent()) && !road.sent) return {};
       break;
   }
   return QStringLiteral("check ended %1 \"%2\", send %3 \"%4\"%5")
