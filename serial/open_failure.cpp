@@ -46,9 +46,12 @@ void ReadGroup(const QString& device, const QString& user, OpenFailureFacts& fac
 
 }  // namespace
 
-OpenFailureFacts GatherOpenFailureFacts(int portNumber, const QString& device, OpenFailure failure) {
+OpenFailureFacts GatherOpenFailureFacts(int portNumber, bool namedByPath, const QString& device,
+                                        OpenFailure failure) {
   OpenFailureFacts facts;
-  facts.namedByEnvironment = qEnvironmentVariableIsSet(("ZELMORAN_COM" + QByteArray::number(portNumber)).constData());
+  facts.namedByPath = namedByPath;
+  facts.namedByEnvironment =
+      !namedByPath && qEnvironmentVariableIsSet(("ZELMORAN_COM" + QByteArray::number(portNumber)).constData());
 #ifdef Q_OS_UNIX
   if (failure == OpenFailure::PermissionDenied) {
     facts.user = UserName();

@@ -21,7 +21,9 @@ struct OpenFailureFacts {
 };
 
 // Asks the system (environment, user and group databases, lock files, /proc).
-OpenFailureFacts GatherOpenFailureFacts(int portNumber, const QString& device, OpenFailure failure);
+// `namedByPath`: the caller gave the device's path rather than COM<portNumber>.
+OpenFailureFacts GatherOpenFailureFacts(int portNumber, bool namedByPath, const QString& device,
+                                        OpenFailure failure);
 
 QString DescribeOpenFailure(int portNumber, const QString& device, const OpenResult& result,
                             int baudRate, const OpenFailureFacts& facts);

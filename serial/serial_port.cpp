@@ -43,12 +43,9 @@ bool SerialPort::Open() {
   }
   if (!result.Ok()) {
     device_->Close();
-    OpenFailureFacts facts = GatherOpenFailureFacts(number, device, result.failure);
-    if (!settings_.devicePath.isEmpty()) {
-      facts.namedByPath = true;
-      facts.namedByEnvironment = false;
-    }
-    lastOpenError_ = DescribeOpenFailure(number, device, result, settings_.baudRate, facts);
+    lastOpenError_ = DescribeOpenFailure(
+        number, device, result, settings_.baudRate,
+        GatherOpenFailureFacts(number, !settings_.devicePath.isEmpty(), device, result.failure));
     return false;
   }
   openSettings_ = settings_;

@@ -125,8 +125,10 @@ void Simulator::PollOnce() {
     OnHostOpened(now);
   }
 
-  if (attached_) FollowHostEcho(now);
-  if (attached_) ServeBanner(now);
+  if (attached_) {
+    FollowHostEcho(now);
+    ServeBanner(now);
+  }
   session_.OnTime(now);
   if (hangUpRequested_) DropLine();
 }
