@@ -1,5 +1,7 @@
 #include "cli/port_thread.h"
 
+#include "cli/round_summary.h"
+
 #include <QMutexLocker>
 #include <QTimer>
 
@@ -15,11 +17,21 @@ void PortThread::RequestAbort() {
 }
 
 void PortThread::run() {
-  // Built here, so the serial port and its notifiers belong to this thread.
-  PortJob job(index_, port_, job_, sink_);
+  RoundSummary rounds(index_, job_, sink_);
+  for (int round = 1; round <= job_.Rounds(); ++round) {
+    rounds.BeginRound(round);
+    if (!RunRound(rounds.RoundSink())) return;  // interrupted: no summary
+  }
+  rounds.Summarize();
+}
+
+bool PortThread::RunRound(const EventSink& sink) {
+  // Built here, so the serial port and its notifiers belong to this thread;
+  // each round opens the port anew and closes it at its end.
+  PortJob job(index_, port_, job_, sink);
   {
     QMutexLocker lock(&mutex_);
-    if (abortRequested_) return;
+    if (abortRequested_) return false;
     job_running_ = &job;
   }
   QTimer::singleShot(0, &job, &PortJob::Start);
@@ -27,6 +39,7 @@ void PortThread::run() {
   exec();
   QMutexLocker lock(&mutex_);
   job_running_ = nullptr;
+  return !abortRequested_;
 }
 
 }  // namespace zel::cli

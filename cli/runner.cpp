@@ -2,6 +2,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "cli/junit_report.h"
 #include "cli/port_thread.h"
 #include "cli/reporter.h"
 
@@ -10,6 +11,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zel::cli {
@@ -18,13 +20,20 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   QStringList given;
   for (const PortRequest& port : commandLine.ports) given << port.given;
   Reporter reporter(given, commandLine.json, out, err, errIsTerminal);
+  std::optional<JunitReport> junit;
+  if (!commandLine.junitPath.isEmpty()) {
+    junit.emplace(QStringLiteral("zelmoran-cli ") + CommandWord(commandLine.job.command), given);
+  }
 
   // Events cross from the ports' threads to this one by queued calls, in
   // the order each port made them.
   Reporter* printer = &reporter;
-  const EventSink sink = [printer](const PortEvent& event) {
-    QMetaObject::invokeMethod(printer, [printer, event] { printer->Take(event); },
-                              Qt::QueuedConnection);
+  JunitReport* report = junit ? &*junit : nullptr;
+  const EventSink sink = [printer, report](const PortEvent& event) {
+    QMetaObject::invokeMethod(printer, [printer, report, event] {
+      printer->Take(event);
+      if (report) report->Take(event);
+    }, Qt::QueuedConnection);
   };
 
   QEventLoop loop;
@@ -54,8 +63,16 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   for (auto& thread : threads) thread->wait();
   // Events still queued (none after the finished notices) are printed.
   QCoreApplication::sendPostedEvents(&reporter);
-  if (interrupted) return kInterrupted;
-  return reporter.ExitCode();
+  const int runCode = interrupted ? int(kInterrupted) : reporter.ExitCode();
+  if (!junit) return runCode;
+  // Written after an interrupt too: the ports that ended keep their results.
+  if (const QString problem = junit->Write(commandLine.junitPath); !problem.isEmpty()) {
+    std::fprintf(err, "zelmoran-cli: the JUnit report %s was not written: %s\n",
+                 qPrintable(commandLine.junitPath), qPrintable(problem));
+    std::fflush(err);
+    return ExitCodeWithoutReport(runCode);
+  }
+  return runCode;
 }
 
 }  // namespace zel::cli
