@@ -1,14 +1,13 @@
 #include "cli/runner.h"
 
+#include "cli/event_channel.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/junit_report.h"
 #include "cli/port_thread.h"
 #include "cli/reporter.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -25,26 +24,24 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
     junit.emplace(QStringLiteral("zelmoran-cli ") + CommandWord(commandLine.job.command), given);
   }
 
-  // Events cross from the ports' threads to this one by queued calls, in
-  // the order each port made them.
-  Reporter* printer = &reporter;
-  JunitReport* report = junit ? &*junit : nullptr;
-  const EventSink sink = [printer, report](const PortEvent& event) {
-    QMetaObject::invokeMethod(printer, [printer, report, event] {
-      printer->Take(event);
-      if (report) report->Take(event);
-    }, Qt::QueuedConnection);
-  };
-
   QEventLoop loop;
+  int running = int(commandLine.ports.size());
+  // Events cross from the ports' threads to this one through the channel,
+  // in the order each port made them.
+  EventChannel channel(
+      [&reporter, &junit](const PortEvent& event) {
+        reporter.Take(event);
+        if (junit) junit->Take(event);
+      },
+      [&running, &loop](int) {
+        if (--running == 0) loop.quit();
+      });
+  const EventSink sink = [&channel](const PortEvent& event) { channel.Post(event); };
+
   std::vector<std::unique_ptr<PortThread>> threads;
-  int running = 0;
   for (int i = 0; i < commandLine.ports.size(); ++i) {
-    auto thread = std::make_unique<PortThread>(i, commandLine.ports.at(i), commandLine.job, sink);
-    QObject::connect(thread.get(), &QThread::finished, &loop, [&running, &loop] {
-      if (--running == 0) loop.quit();
-    }, Qt::QueuedConnection);
-    threads.push_back(std::move(thread));
+    threads.push_back(std::make_unique<PortThread>(i, commandLine.ports.at(i), commandLine.job, sink,
+                                                   [&channel, i] { channel.PortEnded(i); }));
   }
 
   bool interrupted = false;
@@ -55,14 +52,11 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
     for (auto& thread : threads) thread->RequestAbort();
   });
 
-  for (auto& thread : threads) {
-    ++running;
-    thread->start();
-  }
+  for (auto& thread : threads) thread->start();
   if (running > 0) loop.exec();
   for (auto& thread : threads) thread->wait();
-  // Events still queued (none after the finished notices) are printed.
-  QCoreApplication::sendPostedEvents(&reporter);
+  // Nothing is posted after a port's end; this hands over what is still on its way.
+  channel.Deliver();
   const int runCode = interrupted ? int(kInterrupted) : reporter.ExitCode();
   if (!junit) return runCode;
   // Written after an interrupt too: the ports that ended keep their results.
