@@ -36,7 +36,12 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
       [&running, &loop](int) {
         if (--running == 0) loop.quit();
       });
-  const EventSink sink = [&channel](const PortEvent& event) { channel.Post(event); };
+  // Upload progress is only ever drawn on a terminal; otherwise it stays on
+  // its port's thread (up to a hundred events a port and upload).
+  const EventSink sink = [&channel, errIsTerminal](const PortEvent& event) {
+    if (event.progress && !errIsTerminal) return;
+    channel.Post(event);
+  };
 
   std::vector<std::unique_ptr<PortThread>> threads;
   for (int i = 0; i < commandLine.ports.size(); ++i) {
