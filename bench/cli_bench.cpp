@@ -1,13 +1,17 @@
-// zelmoran-cli uploading 99999 bytes to N simulated modules at once, each
-// reading no faster than 115200 bps allows.
+// zelmoran-cli uploading 99999 bytes to N simulated modules at once (up to
+// 64), each reading no faster than 115200 bps allows.
 //
 //   zel-bench-cli N
 //
 // Prints, per port, the time from the upload-start command to PICTURE UPLOAD
 // OK against the line's own limit (99999 x 10 bits / 115200 + the 150 ms
-// pause), the worst ratio (goal <= 1.03), the runner's CPU time as a share
-// of one core over its whole run (goal < 10 %), and its peak resident memory.
-// Every module must hold exactly the picture sent, or nothing is measured.
+// pause), the worst ratio, the runner's CPU time as a share of one core over
+// its whole run, and its peak resident memory. Goals at 8 ports and at 64 (a
+// 4x16-port hub): worst ratio <= 1.03, CPU < 10 %; at 64 also < 64 MiB
+// resident. Other counts print the same figures beside those goals. The
+// simulated modules' own CPU time is printed too: on a small machine they,
+// not the runner, are what 64 ports cost. Every module must hold exactly the
+// picture sent, or nothing is measured.
 
 #include "bench/figure.h"
 #include "support/modsim_process.h"
@@ -107,6 +111,22 @@ RunnerRun Run(const QString& program, const QStringList& args) {
   return run;
 }
 
+// User and system time of the running modules so far (/proc/PID/stat).
+double ModulesCpuSeconds(const std::vector<std::unique_ptr<test::ModsimProcess>>& modules) {
+  const double ticks = double(::sysconf(_SC_CLK_TCK));
+  double seconds = 0;
+  for (const auto& module : modules) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(module->Process().processId()));
+    if (!stat.open(QIODevice::ReadOnly)) Figures::Fail("cannot read a module's CPU time");
+    // After the command's name in parentheses: state is field 3, utime 14, stime 15.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) Figures::Fail("cannot read a module's CPU time");
+    seconds += (fields[11].toLongLong() + fields[12].toLongLong()) / ticks;
+  }
+  return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -115,7 +135,9 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("ZEL_BUILD_DIR")) qputenv("ZEL_BUILD_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
   const int ports = argc > 1 ? QByteArray(argv[1]).toInt() : 8;
   if (ports < 1 || ports > 64) Figures::Fail("usage: zel-bench-cli N (1 to 64 ports)");
-  const bool withGoals = ports <= 8;
+  const bool withGoals = ports == 8 || ports == 64;
+  const bool withMemoryGoal = ports == 64;
+  constexpr double kMaxResidentMiB = 64;
 
   QTemporaryDir dir;
   const QByteArray picture = MakePicture();
@@ -143,8 +165,11 @@ int main(int argc, char* argv[]) {
   args << QStringLiteral("upload") << picturePath;
 
   const QString runner = QCoreApplication::applicationDirPath() + QStringLiteral("/zelmoran-cli");
+  // The modules' CPU time while the runner ran, read from /proc while they live.
+  const double modulesCpuBefore = ModulesCpuSeconds(modules);
   const RunnerRun run = Run(runner, args);
   if (run.exitCode != 0) Figures::Fail("the runner failed: exit code " + std::to_string(run.exitCode));
+  const double modulesCpu = ModulesCpuSeconds(modules) - modulesCpuBefore;
 
   // Each port's upload-start and PICTURE UPLOAD OK, by the port's device.
   std::vector<qint64> started(ports, -1), confirmed(ports, -1);
@@ -177,14 +202,22 @@ int main(int argc, char* argv[]) {
                    seconds, "s", 3);
   }
   const double cpuShare = 100.0 * run.cpuS / run.wallS;
+  const double residentMiB = run.peakRssKb / 1024.0;
   if (withGoals) {
     figures.Check(name + ", worst port's ratio to the line limit", worst, "", 3, Goal::AtMost, 1.03);
     figures.Check(name + ", runner's CPU time as a share of one core", cpuShare, "%", 1, Goal::AtMost, 10);
   } else {
-    figures.Report(name + ", worst port's ratio to the line limit (8-port goal <= 1.03)", worst, "", 3);
-    figures.Report(name + ", runner's CPU time as a share of one core (8-port goal < 10 %)", cpuShare, "%", 1);
+    figures.Report(name + ", worst port's ratio to the line limit (8- and 64-port goal <= 1.03)", worst, "", 3);
+    figures.Report(name + ", runner's CPU time as a share of one core (8- and 64-port goal < 10 %)", cpuShare,
+                   "%", 1);
   }
   figures.Report(name + ", runner's whole run", run.wallS, "s", 3);
-  figures.Report(name + ", runner's peak resident memory", run.peakRssKb / 1024.0, "MiB", 1);
+  if (withMemoryGoal) {
+    figures.Check(name + ", runner's peak resident memory", residentMiB, "MiB", 1, Goal::AtMost, kMaxResidentMiB);
+  } else {
+    figures.Report(name + ", runner's peak resident memory (64-port goal < 64 MiB)", residentMiB, "MiB", 1);
+  }
+  figures.Report(name + ", the simulated modules' CPU time as a share of one core", 100.0 * modulesCpu / run.wallS,
+                 "%", 1);
   return figures.ExitCode();
 }

@@ -31,7 +31,10 @@ const char* const kCommands =
     "Exit codes: 0 every port succeeded, 1 a module answered with a failure,\n"
     "2 bad usage or input (nothing written), 3 a port could not be opened or was\n"
     "lost, 4 an awaited reply did not come in time, 130 interrupted. With several\n"
-    "ports the highest code wins.\n";
+    "ports or rounds the highest code wins. A JUnit report that cannot be written\n"
+    "leaves that code as it is, except that a run that succeeded ends with 5.\n";
+
+constexpr int kMaxRounds = 1'000'000;
 
 // The window's own message, without the line breaks that frame it in the monitor.
 QString WindowWords(const QByteArray& gbkText) { return gbk::Decode(gbkText).trimmed(); }
@@ -56,6 +59,20 @@ QString PictureProblem(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
     return QStringLiteral("cannot open %1 for reading and writing: %2").arg(path, file.errorString());
+  }
+  return {};
+}
+
+// Empty when a report can be written to `path` as far as can be told before
+// the run; a full disk can still stop it at the end.
+QString ReportFolderProblem(const QString& path) {
+  if (path.isEmpty()) return QStringLiteral("--junit takes a file name");
+  const QFileInfo info(path);
+  if (info.isDir()) return QStringLiteral("--junit names a folder, not a file: %1").arg(path);
+  const QFileInfo folder(info.absolutePath());
+  if (!folder.isDir()) return QStringLiteral("no folder for the JUnit report: %1").arg(folder.filePath());
+  if (!folder.isWritable()) {
+    return QStringLiteral("cannot write the JUnit report into %1: no permission").arg(folder.filePath());
   }
   return {};
 }
@@ -103,7 +120,19 @@ QString CheckArguments(const QStringList& args, Command command, JobRequest& job
   return {};
 }
 
+const QList<std::pair<QLatin1String, Command>> kNames = {
+    {QLatin1String("check"), Command::Check}, {QLatin1String("upload"), Command::Upload},
+    {QLatin1String("send"), Command::Send},   {QLatin1String("rate"), Command::Rate},
+    {QLatin1String("at"), Command::At}};
+
 }  // namespace
+
+QString CommandWord(Command command) {
+  for (const auto& [name, known] : kNames) {
+    if (known == command) return name;
+  }
+  return {};
+}
 
 PortRequest MapPort(const QString& given) {
   static const QRegularExpression com(QStringLiteral("^COM([1-9][0-9]{0,5})$"),
@@ -144,7 +173,20 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                     QStringLiteral("R[,R...]"));
   const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("send: MMS title"),
                                        QStringLiteral("T"));
-  parser.addOptions({portOption, rateOption, timeoutOption, jsonOption, toOption, titleOption});
+  const QCommandLineOption junitOption(
+      QStringLiteral("junit"), QStringLiteral("write a JUnit XML report of the run to FILE"),
+      QStringLiteral("FILE"));
+  const QCommandLineOption identifyOption(
+      QStringLiteral("identify"),
+      QStringLiteral("after echo-off, ask each module for its serial number (AT+CGSN) and firmware "
+                     "revision (AT+CGMR) and carry them in every result"));
+  const QCommandLineOption repeatOption(
+      QStringLiteral("repeat"),
+      QStringLiteral("run the job N times on every port (burn-in), each round with its own result, "
+                     "each port ending with a summary"),
+      QStringLiteral("N"));
+  parser.addOptions({portOption, rateOption, timeoutOption, jsonOption, junitOption, identifyOption,
+                     repeatOption, toOption, titleOption});
   const QCommandLineOption helpOption = parser.addHelpOption();
   const QCommandLineOption versionOption = parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
@@ -186,16 +228,30 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     job.timeoutMs = static_cast<int>(std::ceil(seconds * 1000));
   }
   job.mmsTimeoutMs = std::max(kMmsOutcomeMs, job.timeoutMs);
+  job.identify = parser.isSet(identifyOption);
+  if (parser.isSet(repeatOption)) {
+    const std::optional<int> rounds = PositiveInt(parser.value(repeatOption));
+    if (!rounds || *rounds > kMaxRounds) {
+      result.error = QStringLiteral("--repeat takes a whole number from 1 to %1, not %2")
+                         .arg(kMaxRounds)
+                         .arg(parser.value(repeatOption));
+      return result;
+    }
+    job.repeat = *rounds;
+  }
+  if (parser.isSet(junitOption)) {
+    result.junitPath = parser.value(junitOption);
+    if (QString problem = ReportFolderProblem(result.junitPath); !problem.isEmpty()) {
+      result.error = problem;
+      return result;
+    }
+  }
 
   const QStringList args = parser.positionalArguments();
   if (args.isEmpty()) {
     result.error = QStringLiteral("no command given (check, upload, send, rate or at)");
     return result;
   }
-  static const QList<std::pair<QLatin1String, Command>> kNames = {
-      {QLatin1String("check"), Command::Check}, {QLatin1String("upload"), Command::Upload},
-      {QLatin1String("send"), Command::Send},   {QLatin1String("rate"), Command::Rate},
-      {QLatin1String("at"), Command::At}};
   bool known = false;
   for (const auto& [name, command] : kNames) {
     if (args.first() == name) {

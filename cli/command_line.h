@@ -14,6 +14,7 @@ struct CommandLine {
   JobRequest job;
   QList<PortRequest> ports;
   bool json = false;
+  QString junitPath;  // --junit FILE: the JUnit XML report; empty when not asked for
   // Asked for help or the version: print `text` to stdout, exit 0.
   bool informational = false;
   QString text;
@@ -23,6 +24,9 @@ struct CommandLine {
 
 // `arguments` includes the program name, as QCoreApplication gives them.
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The command's word on the command line: "check", "upload", ...
+QString CommandWord(Command command);
 
 // "COM3" (any case) names COM3; anything else is a device path.
 PortRequest MapPort(const QString& given);

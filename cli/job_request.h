@@ -19,6 +19,11 @@ struct JobRequest {
   QString title;               // send --title
   int switchTo = 0;            // rate: 9600 or 115200
   QByteArray atCommand;        // at: the command as the module's code page carries it
+  bool identify = false;       // --identify: serial number and revision after echo-off
+  int repeat = 0;              // --repeat N: rounds on every port; 0 when not given
+
+  // The rounds the job runs on every port: one, or as --repeat says.
+  int Rounds() const { return repeat > 0 ? repeat : 1; }
 };
 
 // One port as given on the command line, and what it maps to.

@@ -5,16 +5,19 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 namespace zel::cli {
 
 struct PortEvent {
   int port = 0;        // index into the ports as given
-  QString name;        // "event" in JSON: open, echo-off, sim, ..., result
+  QString name;        // "event" in JSON: open, echo-off, sim, ..., result, summary
   QString text;        // the line's text, the window's words where it has them
-  QJsonObject fields;  // further JSON fields ("ok", "reason", "sent", ...)
+  QJsonObject fields;  // further JSON fields ("ok", "reason", "sent", "round", ...)
   bool progress = false;  // upload progress: stderr, only on a terminal
-  bool final = false;     // the port's result; no event follows it
+  bool final = false;     // a result: the end of the port's job, or of one round of it
   int exitCode = 0;       // with final
+  qint64 elapsedMs = -1;  // with final: how long the job (the round) took; -1 when not run
 
   // The port's closing event: its exit code and the reason.
   static PortEvent Result(int port, int exitCode, const QString& reason) {
@@ -27,5 +30,8 @@ struct PortEvent {
     return event;
   }
 };
+
+// Where a port's thread hands its events.
+using EventSink = std::function<void(const PortEvent&)>;
 
 }  // namespace zel::cli

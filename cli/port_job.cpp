@@ -35,7 +35,15 @@ PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, Even
     Finish(kPortFailed, Words(texts::OpenFailed()) + QStringLiteral(": ") + reason);
   };
   replyTimer_.setSingleShot(true);
+  // A coarse timer may end a wait up to 5 % early: "no reply within 1 s"
+  // must mean a whole second.
+  replyTimer_.setTimerType(Qt::PreciseTimer);
   connect(&replyTimer_, &QTimer::timeout, this, [this] {
+    if (phase_ == Phase::Identifying) {
+      identity_.GiveUp();  // an identity left unknown fails no job
+      AskIdentity();
+      return;
+    }
     Finish(kTimedOut, QStringLiteral("no reply within %1 s (awaiting %2)")
                           .arg(replyTimer_.interval() / 1000.0)
                           .arg(QLatin1String(awaited_)));
@@ -116,7 +124,22 @@ void PortJob::OnDeviceLost() {
 void PortJob::OnEchoOff() {
   Report(QStringLiteral("echo-off"), Words(texts::StatusEchoOff()));
   phase_ = Phase::Starting;
-  Next(&PortJob::RunJob);
+  identity_.Restart();
+  Next(job_.identify ? &PortJob::AskIdentity : &PortJob::RunJob);
+}
+
+// Each question in turn; the job itself once both have their answer.
+void PortJob::AskIdentity() {
+  const QByteArray command = identity_.NextCommand();
+  if (command.isEmpty()) {
+    Report(QStringLiteral("identity"), identity_.Identity().Text(), identity_.Identity().Fields());
+    replyTimer_.stop();
+    phase_ = Phase::Starting;
+    RunJob();
+    return;
+  }
+  Await(Phase::Identifying, job_.timeoutMs, "the identity answer");
+  dialogue_.SendToModule(command, true);
 }
 
 // A notice comes from inside the dispatcher, before the matched row has
@@ -196,6 +219,13 @@ void PortJob::OnModuleRestarted(const QByteArray& text) {
 // --- DialogueEvents ---
 
 void PortJob::ByteReceived(uint8_t byte) {
+  if (phase_ == Phase::Identifying) {
+    if (identity_.Take(static_cast<char>(byte))) {
+      replyTimer_.stop();
+      Next(&PortJob::AskIdentity);
+    }
+    return;
+  }
   if (phase_ != Phase::AtReply) return;
   atReply_.append(static_cast<char>(byte));
   const bool ok = atReply_.endsWith(wire::kOk);
@@ -219,6 +249,8 @@ void PortJob::ReplyMatched(ModuleReply reply, const QByteArray& text) {
     return;
   }
   if (phase_ == Phase::AtReply) return;  // the raw reply speaks for itself
+  // The identity answers are read from their bytes; only a restart counts.
+  if (phase_ == Phase::Identifying && reply != ModuleReply::Banner) return;
   switch (reply) {
     case ModuleReply::Banner:
       OnModuleRestarted(text);

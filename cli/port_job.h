@@ -6,6 +6,7 @@
 
 #include "cli/console_panel.h"
 #include "cli/exit_codes.h"
+#include "cli/identity.h"
 #include "cli/job_request.h"
 #include "cli/port_event.h"
 #include "link/dialogue_events.h"
@@ -21,8 +22,6 @@
 #include <functional>
 
 namespace zel::cli {
-
-using EventSink = std::function<void(const PortEvent&)>;
 
 class PortJob : public QObject, private DialogueEvents {
   Q_OBJECT
@@ -40,6 +39,7 @@ class PortJob : public QObject, private DialogueEvents {
   enum class Phase {
     Idle,
     EchoOff,          // ATE0 is out; its confirmation is awaited
+    Identifying,      // --identify: an identity question's answer
     Starting,         // echo is off; the job's first command goes out next
     Checking,         // the connection test's chain
     AtReply,          // a raw command's final OK or ERROR
@@ -73,6 +73,7 @@ class PortJob : public QObject, private DialogueEvents {
   void MmsOrdered() override;
   void MmsRefused() override;
 
+  void AskIdentity();
   void RunJob();
   void Next(void (PortJob::*step)());
   void OrderMms();
@@ -106,6 +107,7 @@ class PortJob : public QObject, private DialogueEvents {
   int restarts_ = 0;              // banners that began the job again
   static constexpr int kMaxRestarts = 3;
   QByteArray atReply_;
+  IdentityQuestions identity_;
   int reportedPercent_ = -1;
 };
 

@@ -5,6 +5,15 @@
 
 namespace zel::cli {
 
+QString PlainLine(const QString& port, const PortEvent& event) {
+  if (!event.final) return QStringLiteral("%1: %2").arg(port, event.text);
+  const QJsonValue round = event.fields.value(QStringLiteral("round"));
+  const QString prefix = round.isDouble() ? QStringLiteral("%1: round %2: ").arg(port).arg(round.toInt())
+                                          : port + QStringLiteral(": ");
+  return event.exitCode == 0 ? prefix + QStringLiteral("ok: ") + event.text
+                             : prefix + QStringLiteral("failed (%1): %2").arg(event.exitCode).arg(event.text);
+}
+
 Reporter::Reporter(QStringList ports, bool json, FILE* out, FILE* err, bool errIsTerminal)
     : ports_(std::move(ports)), json_(json), out_(out), err_(err), errIsTerminal_(errIsTerminal) {
   progress_.resize(ports_.size());
@@ -47,13 +56,8 @@ void Reporter::PrintLine(const PortEvent& event) {
       object.insert(QStringLiteral("text"), event.text);
     }
     line = QJsonDocument(object).toJson(QJsonDocument::Compact);
-  } else if (event.final) {
-    line = (event.exitCode == 0
-                ? QStringLiteral("%1: ok: %2").arg(port, event.text)
-                : QStringLiteral("%1: failed (%2): %3").arg(port).arg(event.exitCode).arg(event.text))
-               .toUtf8();
   } else {
-    line = QStringLiteral("%1: %2").arg(port, event.text).toUtf8();
+    line = PlainLine(port, event).toUtf8();
   }
   line += '\n';
   std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), out_);

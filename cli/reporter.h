@@ -13,6 +13,11 @@
 
 namespace zel::cli {
 
+// An event as one plain line: "PORT: text"; a result reads "PORT: ok: reason"
+// or "PORT: failed (code): reason", with "round N: " after the port when the
+// job is repeated.
+QString PlainLine(const QString& port, const PortEvent& event);
+
 class Reporter : public QObject {
   Q_OBJECT
  public:

@@ -1,15 +1,16 @@
 #include "cli/runner.h"
 
+#include "cli/event_channel.h"
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "cli/junit_report.h"
 #include "cli/port_thread.h"
 #include "cli/reporter.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
-#include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zel::cli {
@@ -18,24 +19,34 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   QStringList given;
   for (const PortRequest& port : commandLine.ports) given << port.given;
   Reporter reporter(given, commandLine.json, out, err, errIsTerminal);
-
-  // Events cross from the ports' threads to this one by queued calls, in
-  // the order each port made them.
-  Reporter* printer = &reporter;
-  const EventSink sink = [printer](const PortEvent& event) {
-    QMetaObject::invokeMethod(printer, [printer, event] { printer->Take(event); },
-                              Qt::QueuedConnection);
-  };
+  std::optional<JunitReport> junit;
+  if (!commandLine.junitPath.isEmpty()) {
+    junit.emplace(QStringLiteral("zelmoran-cli ") + CommandWord(commandLine.job.command), given);
+  }
 
   QEventLoop loop;
+  int running = int(commandLine.ports.size());
+  // Events cross from the ports' threads to this one through the channel,
+  // in the order each port made them.
+  EventChannel channel(
+      [&reporter, &junit](const PortEvent& event) {
+        reporter.Take(event);
+        if (junit) junit->Take(event);
+      },
+      [&running, &loop](int) {
+        if (--running == 0) loop.quit();
+      });
+  // Upload progress is only ever drawn on a terminal; otherwise it stays on
+  // its port's thread (up to a hundred events a port and upload).
+  const EventSink sink = [&channel, errIsTerminal](const PortEvent& event) {
+    if (event.progress && !errIsTerminal) return;
+    channel.Post(event);
+  };
+
   std::vector<std::unique_ptr<PortThread>> threads;
-  int running = 0;
   for (int i = 0; i < commandLine.ports.size(); ++i) {
-    auto thread = std::make_unique<PortThread>(i, commandLine.ports.at(i), commandLine.job, sink);
-    QObject::connect(thread.get(), &QThread::finished, &loop, [&running, &loop] {
-      if (--running == 0) loop.quit();
-    }, Qt::QueuedConnection);
-    threads.push_back(std::move(thread));
+    threads.push_back(std::make_unique<PortThread>(i, commandLine.ports.at(i), commandLine.job, sink,
+                                                   [&channel, i] { channel.PortEnded(i); }));
   }
 
   bool interrupted = false;
@@ -46,16 +57,21 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
     for (auto& thread : threads) thread->RequestAbort();
   });
 
-  for (auto& thread : threads) {
-    ++running;
-    thread->start();
-  }
+  for (auto& thread : threads) thread->start();
   if (running > 0) loop.exec();
   for (auto& thread : threads) thread->wait();
-  // Events still queued (none after the finished notices) are printed.
-  QCoreApplication::sendPostedEvents(&reporter);
-  if (interrupted) return kInterrupted;
-  return reporter.ExitCode();
+  // Nothing is posted after a port's end; this hands over what is still on its way.
+  channel.Deliver();
+  const int runCode = interrupted ? int(kInterrupted) : reporter.ExitCode();
+  if (!junit) return runCode;
+  // Written after an interrupt too: the ports that ended keep their results.
+  if (const QString problem = junit->Write(commandLine.junitPath); !problem.isEmpty()) {
+    std::fprintf(err, "zelmoran-cli: the JUnit report %s was not written: %s\n",
+                 qPrintable(commandLine.junitPath), qPrintable(problem));
+    std::fflush(err);
+    return ExitCodeWithoutReport(runCode);
+  }
+  return runCode;
 }
 
 }  // namespace zel::cli

@@ -13,10 +13,23 @@
 include(${CMAKE_CURRENT_LIST_DIR}/TestTimeLimits.cmake)
 
 # Instrumented builds run slower; their limits grow by this factor.
-if(ZEL_SANITIZE)
+if(ZEL_SANITIZE OR ZEL_SANITIZE_THREAD)
   set(ZEL_TIME_LIMIT_SCALE 4)
 else()
   set(ZEL_TIME_LIMIT_SCALE 1)
+endif()
+
+# The sanitizers' settings for every test and the programs it starts. Leak
+# checking stays off: Qt keeps global allocations (plugins, codecs, fonts)
+# until the process ends. ThreadSanitizer stops a process at its first
+# report (exit code 66, which fails the test that started it) and writes
+# the report into tsan-reports/ of the build, where scripts/sanitize.sh
+# shows it; its suppressions cover Qt's own internals only.
+set(ZEL_SANITIZER_ENV "ASAN_OPTIONS=detect_leaks=0")
+if(ZEL_SANITIZE_THREAD)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/tsan-reports)
+  list(APPEND ZEL_SANITIZER_ENV
+    "TSAN_OPTIONS=halt_on_error=1 second_deadlock_stack=1 log_path=${CMAKE_BINARY_DIR}/tsan-reports/report suppressions=${PROJECT_SOURCE_DIR}/scripts/tsan.supp")
 endif()
 
 # Test names read <suite>_<what>, the suite being the folder's kind of test,
@@ -51,5 +64,5 @@ function(zel_add_test name)
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
     TIMEOUT ${limit}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_BUILD_DIR=${CMAKE_BINARY_DIR};ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=0;QTEST_FUNCTION_TIMEOUT=${functionLimitMs};QTEST_DISABLE_STACK_DUMP=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_BUILD_DIR=${CMAKE_BINARY_DIR};ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ZEL_SANITIZER_ENV};QTEST_FUNCTION_TIMEOUT=${functionLimitMs};QTEST_DISABLE_STACK_DUMP=1")
 endfunction()

@@ -43,6 +43,17 @@ inline constexpr QByteArrayView kQuote = "\"";
 inline constexpr QByteArrayView kSpace = " ";
 inline constexpr QByteArrayView kComma = ",";
 
+// The module's identity (3GPP TS 27.007), asked for by the console runner on
+// request: the serial number (the IMEI) and the firmware revision. Modules
+// answer with the command's name before the value or with the bare value.
+inline constexpr QByteArrayView kSerialNumberQuery = "AT+CGSN\r\n";
+inline constexpr QByteArrayView kRevisionQuery = "AT+CGMR\r\n";
+inline constexpr QByteArrayView kSerialNumberPrefix = "+CGSN:";
+inline constexpr QByteArrayView kRevisionPrefix = "+CGMR:";
+inline constexpr QByteArrayView kOkLine = "OK";
+inline constexpr QByteArrayView kErrorLine = "ERROR";
+inline constexpr QByteArrayView kCmeErrorPrefix = "+CME ERROR:";
+
 // Captions of the temporary-rate button, naming the rate the next click asks for.
 inline constexpr QByteArrayView kBaudCaption115200 = "115200bps";
 inline constexpr QByteArrayView kBaudCaption9600 = "9600bps";

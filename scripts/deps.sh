@@ -10,6 +10,7 @@ packages=(
   xvfb xauth imagemagick        # headless window tests and screenshots
   clang libclang-rt-14-dev      # the fuzz target
   python3 procps
+  python3-jsonschema            # the runner's JSON lines checked against their schema
   desktop-file-utils appstream  # validators of the desktop entry and the metainfo
   dpkg-dev lintian fakeroot     # the .deb: shlibdeps, and its check
   librsvg2-bin man-db           # the icon drawing rendered, the manual pages checked

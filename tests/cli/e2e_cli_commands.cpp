@@ -37,6 +37,8 @@ class E2eCliCommands : public QObject {
   void hangUpMidUpload();
   void jsonLines();
   void progressOnTerminalOnly();
+  // Last: every line the runs above printed with --json.
+  void everyJsonLineMatchesTheSchema();
 
  private:
   QTemporaryDir dir_;
@@ -242,6 +244,9 @@ void E2eCliCommands::badInputWritesNothing_data() {
   QTest::newRow("at without a command") << QStringList{"at"} << "usage";
   QTest::newRow("bad --rate") << QStringList{"--rate", "fast", "check"} << "--rate";
   QTest::newRow("bad --timeout") << QStringList{"--timeout", "0", "check"} << "--timeout";
+  QTest::newRow("--repeat 0") << QStringList{"--repeat", "0", "check"} << "--repeat";
+  QTest::newRow("--junit into a missing folder")
+      << QStringList{"--junit", "/nonexistent/report.xml", "check"} << "no folder for the JUnit report";
 }
 
 void E2eCliCommands::badInputWritesNothing() {
@@ -348,6 +353,11 @@ void E2eCliCommands::progressOnTerminalOnly() {
   QCOMPARE(onPipe.ExitCode(), 0);
   QCOMPARE(onPipe.Err(), QString());
   QCOMPARE(onPipe.LinesOf(module.Device()), onTerminal.LinesOf(module.Device()));
+}
+
+void E2eCliCommands::everyJsonLineMatchesTheSchema() {
+  const QString problems = zel::test::CollectedJsonLinesProblems();
+  QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 QTEST_GUILESS_MAIN(E2eCliCommands)

@@ -5,6 +5,7 @@
 
 #include "support/cli_expected.h"
 #include "support/cli_rig.h"
+#include "support/xml_tree.h"
 
 #include <QtTest>
 
@@ -84,7 +85,8 @@ void E2eCliPorts::silentModuleHoldsNoOneUp_data() {
 
 // The healthy port's whole send ends while the silent one still waits (for
 // a minute); the interrupt then closes the silent port at once, and the
-// runner exits 130 without another line.
+// runner exits 130 without another line. Its report is written all the
+// same: the healthy port passed, the silent one was interrupted.
 void E2eCliPorts::silentModuleHoldsNoOneUp() {
   QFETCH(int, signal);
   const QString path = WriteFile(dir_, "independent.jpg", PictureBytes(4000));
@@ -92,9 +94,10 @@ void E2eCliPorts::silentModuleHoldsNoOneUp() {
   RecordedModule silent(dir_, QStringLiteral("indep-silent-") + QTest::currentDataTag());
   QVERIFY(healthy.Start({"--no-banner"}));
   QVERIFY(silent.Start({"--silent"}));
+  const QString report = dir_.filePath(QStringLiteral("interrupted-") + QTest::currentDataTag() + ".xml");
   CliProcess cli;
-  cli.Start({"--timeout", "60", "--port", silent.Device(), "--port", healthy.Device(), "send", path, "--to",
-             "10086"});
+  cli.Start({"--timeout", "60", "--junit", report, "--port", silent.Device(), "--port", healthy.Device(), "send",
+             path, "--to", "10086"});
   QVERIFY(cli.WaitForLine(healthy.Device() + ": " + Ok(expected::MmsSent()), 30000));
   QCOMPARE(cli.Process().state(), QProcess::Running);
   QVERIFY(silent.Sim().WaitForEvent("open"));
@@ -106,6 +109,17 @@ void E2eCliPorts::silentModuleHoldsNoOneUp() {
   QCOMPARE(cli.Lines().size(), printed);
   QVERIFY(silent.Sim().WaitForEvent("close"));
   QCOMPARE(silent.Received(), expected::EchoOffCommand());
+
+  QString error;
+  const zel::test::XmlElement suite = zel::test::ReadXml(report, &error);
+  QVERIFY2(error.isEmpty(), qPrintable(error));
+  QCOMPARE(suite.attributes.value("errors"), QString("1"));
+  const QList<zel::test::XmlElement> cases = suite.All("testcase");
+  QCOMPARE(cases.size(), 2);
+  QCOMPARE(cases[0].attributes.value("name"), silent.Device());
+  QCOMPARE(cases[0].First("error").attributes.value("message"), QString("interrupted"));
+  QCOMPARE(cases[1].attributes.value("name"), healthy.Device());
+  QCOMPARE(cases[1].attributes.value("status"), QString("run"));
 }
 
 QTEST_GUILESS_MAIN(E2eCliPorts)

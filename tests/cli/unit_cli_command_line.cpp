@@ -89,9 +89,23 @@ void UnitCliCommandLine::commands() {
   QCOMPARE(line.job.command, Command::At);
   QCOMPARE(line.job.atCommand, QByteArray("AT+CSQ"));
   QVERIFY(!line.json);
+  QVERIFY(!line.job.identify);
+  QCOMPARE(line.job.Rounds(), 1);
+  QCOMPARE(line.junitPath, QString());
 
   line = ParseCommandLine({"zelmoran-cli", "at", "AT+X\r"});
   QVERIFY(line.error.contains("control character"));
+
+  const QString report = QDir::tempPath() + "/report.xml";
+  line = ParseCommandLine({"zelmoran-cli", "--identify", "--repeat", "3", "--junit", report, "check"});
+  QCOMPARE(line.error, QString());
+  QVERIFY(line.job.identify);
+  QCOMPARE(line.job.repeat, 3);
+  QCOMPARE(line.job.Rounds(), 3);
+  QCOMPARE(line.junitPath, report);
+
+  line = ParseCommandLine({"zelmoran-cli", "--junit", QDir::tempPath(), "check"});
+  QVERIFY(line.error.contains("names a folder"));
 
   line = ParseCommandLine({"zelmoran-cli", "--help"});
   QVERIFY(line.informational);

@@ -37,6 +37,14 @@ inline QString InvalidRecipients() { return Line(expected::InvalidRecipients());
 
 // The runner's own words.
 inline QString NotRegistered() { return QStringLiteral("not registered on a network"); }
+inline QString Unknown() { return QStringLiteral("unknown"); }
+inline QString IdentityLine(const QString& serial, const QString& revision) {
+  return QStringLiteral("serial number %1, revision %2").arg(serial, revision);
+}
+
+// The simulated module's identity when no switch sets it.
+inline QString ModsimImei() { return QStringLiteral("490154203237518"); }
+inline QString ModsimRevision() { return QStringLiteral("MODSIM_V1.0"); }
 
 // Bytes on the wire, host to module.
 inline QByteArray EchoOffCommand() { return expected::kEchoOff.toByteArray(); }
@@ -49,6 +57,8 @@ inline QByteArray UploadEndCommand() { return expected::kUploadEnd.toByteArray()
 inline QByteArray MmsSendPrefix() { return expected::kMmsSendWord.toByteArray() + '='; }
 inline QByteArray Rate115200Command() { return expected::kRate115200.toByteArray(); }
 inline QByteArray Rate9600Command() { return expected::kRate9600.toByteArray(); }
+inline QByteArray SerialNumberQuery() { return QByteArrayLiteral("AT+CGSN\r\n"); }
+inline QByteArray RevisionQuery() { return QByteArrayLiteral("AT+CGMR\r\n"); }
 
 // Bytes on the wire, module to host, as an AT reply's lines.
 inline QString SignalAnswerLine() { return QStringLiteral("+CSQ: 23,99"); }
@@ -57,6 +67,10 @@ inline QString SignalAnswerLine() { return QStringLiteral("+CSQ: 23,99"); }
 inline QString Ok(const QString& reason) { return QStringLiteral("ok: ") + reason; }
 inline QString Failed(int code, const QString& reason) {
   return QStringLiteral("failed (%1): %2").arg(code).arg(reason);
+}
+// A round's closing line with --repeat.
+inline QString InRound(int round, const QString& closing) {
+  return QStringLiteral("round %1: ").arg(round) + closing;
 }
 
 }  // namespace zel::test::cli

@@ -1,6 +1,9 @@
 #pragma once
 // Runs build/zelmoran-cli for a test and splits what it printed into lines
-// (plain or JSON), one list per port.
+// (plain or JSON), one list per port. The lines of a --json run are also
+// kept for the schema check (cli_json_lines.h).
+
+#include "support/cli_json_lines.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -32,6 +35,7 @@ class CliProcess {
     process_.setProcessEnvironment(env);
     process_.setProgram(Binary());
     process_.setArguments(args);
+    json_ = args.contains(QStringLiteral("--json"));
     process_.start();
   }
 
@@ -95,6 +99,7 @@ class CliProcess {
     qsizetype nl;
     while ((nl = partial_.indexOf('\n')) >= 0) {
       lines_ << QString::fromUtf8(partial_.left(nl));
+      if (json_) PrintedJsonLines() << lines_.last();
       partial_.remove(0, nl + 1);
     }
   }
@@ -103,6 +108,7 @@ class CliProcess {
   QByteArray partial_;
   QByteArray err_;
   QStringList lines_;
+  bool json_ = false;
 };
 
 }  // namespace zel::test

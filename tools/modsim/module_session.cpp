@@ -31,6 +31,11 @@ qint64 RequestedRate(const QByteArray& line) {
 ModuleSession::ModuleSession(const SimOptions& options, ModuleLine& line)
     : options_(options), line_(line), table_(BuildReplyTable(options)), uploadEnd_(UploadEndLine()) {}
 
+void ModuleSession::Open(int hostSession) {
+  table_ = BuildReplyTable(options_, hostSession);
+  Start();
+}
+
 void ModuleSession::Start() {
   mode_ = Mode::Command;
   echo_ = true;

@@ -15,7 +15,10 @@ class ModuleSession {
  public:
   ModuleSession(const SimOptions& options, ModuleLine& line);
 
-  // A host has opened the port: echo on, nothing half-received.
+  // A host has opened the port, the `hostSession`-th time (from 1): the
+  // answers of that session, then as at Start.
+  void Open(int hostSession);
+  // The module starts afresh: echo on, nothing half-received.
   void Start();
   // The host is gone: anything pending is dropped.
   void Stop();
@@ -41,7 +44,7 @@ class ModuleSession {
 
   const SimOptions& options_;
   ModuleLine& line_;
-  const ReplyTable table_;
+  ReplyTable table_;
   const QByteArray uploadEnd_;
 
   Mode mode_ = Mode::Command;

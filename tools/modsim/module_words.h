@@ -24,6 +24,8 @@ inline constexpr QByteArrayView kRatePrefix = "AT+IPR=";
 inline constexpr QByteArrayView kUploadStart = "AT^MMSUPSTART";
 inline constexpr QByteArrayView kUploadEndLine = "AT^MMSUPEND\r\n";  // ends the raw picture bytes
 inline constexpr QByteArrayView kMmsSendPrefix = "AT^MMSSEND=";
+inline constexpr QByteArrayView kSerialNumberQuery = "AT+CGSN";  // 3GPP TS 27.007: the IMEI
+inline constexpr QByteArrayView kRevisionQuery = "AT+CGMR";      // 3GPP TS 27.007: the firmware
 
 // Replies.
 inline constexpr QByteArrayView kOk = "\r\nOK\r\n";
@@ -39,5 +41,8 @@ inline constexpr QByteArrayView kOperatorRegistered = "0,0,\"CHINA MOBILE\"";
 inline constexpr QByteArrayView kOperatorUnregistered = "0";
 inline constexpr QByteArrayView kSignalAnswer = "+CSQ: ";       // then figure ",99"
 inline constexpr QByteArrayView kSignalTail = ",99";
+// Some modules put the command's name before the identity, some answer it bare.
+inline constexpr QByteArrayView kSerialNumberAnswer = "+CGSN: ";
+inline constexpr QByteArrayView kRevisionAnswer = "+CGMR: ";
 
 }  // namespace zel::modsim::words

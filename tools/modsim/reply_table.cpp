@@ -13,6 +13,11 @@ QByteArray InfoReply(QByteArrayView prefix, QByteArrayView value) {
          kOk.toByteArray();
 }
 
+// An identity line: bare, or after the command's name.
+QByteArray IdentityReply(const SimOptions& o, QByteArrayView prefix, const QByteArray& value) {
+  return InfoReply(o.identityPrefixed ? prefix : QByteArrayView(), value);
+}
+
 }  // namespace
 
 QByteArray UploadEndLine() { return kUploadEndLine.toByteArray(); }
@@ -26,7 +31,7 @@ QByteArray MmsOutcomeReply(MmsOutcome outcome) {
   return {};
 }
 
-ReplyTable BuildReplyTable(const SimOptions& o) {
+ReplyTable BuildReplyTable(const SimOptions& o, int hostSession) {
   ReplyTable table;
   // Faults come first so they override any ordinary answer.
   for (const QByteArray& prefix : o.silentOn) table.append({prefix, Match::Prefix, {}, SessionAction::Swallow});
@@ -34,7 +39,8 @@ ReplyTable BuildReplyTable(const SimOptions& o) {
 
   const QByteArray ok = kOk.toByteArray();
   const QByteArray error = kError.toByteArray();
-  const QByteArray sim = InfoReply(kSimAnswer, o.simPresent ? "1" : "0");
+  const bool simPresent = o.simPresent && hostSession != o.noSimInSession;
+  const QByteArray sim = InfoReply(kSimAnswer, simPresent ? "1" : "0");
   const QByteArray cops = InfoReply(kOperatorAnswer, o.registered ? kOperatorRegistered : kOperatorUnregistered);
   const QByteArray csq = InfoReply(kSignalAnswer, QByteArray::number(o.signal) + kSignalTail.toByteArray());
   // "ATE1" and the bare "AT" are never sent by the tool; a module answers them all the same.
@@ -45,6 +51,10 @@ ReplyTable BuildReplyTable(const SimOptions& o) {
       {kSimQuery.toByteArray(), Match::Equals, sim, SessionAction::None},
       {kOperatorQuery.toByteArray(), Match::Equals, cops, SessionAction::None},
       {kSignalQuery.toByteArray(), Match::Equals, csq, SessionAction::None},
+      {kSerialNumberQuery.toByteArray(), Match::Equals, IdentityReply(o, kSerialNumberAnswer, o.imei),
+       SessionAction::None},
+      {kRevisionQuery.toByteArray(), Match::Equals, IdentityReply(o, kRevisionAnswer, o.revision),
+       SessionAction::None},
       {kRatePrefix.toByteArray(), Match::Prefix, ok, SessionAction::SetRate},
       {kUploadStart.toByteArray(), Match::Equals, ok, SessionAction::StartUpload},
       {kMmsSendPrefix.toByteArray(), Match::Prefix, kMmsSending.toByteArray(), SessionAction::SendMms},

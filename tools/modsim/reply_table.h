@@ -32,7 +32,9 @@ struct ReplyRow {
 
 using ReplyTable = QList<ReplyRow>;
 
-ReplyTable BuildReplyTable(const SimOptions& options);
+// `hostSession`: which host session the table serves (the first open is 1),
+// for the faults that come in one session only.
+ReplyTable BuildReplyTable(const SimOptions& options, int hostSession = 1);
 // nullptr: not a command this module knows how to treat (it stays quiet).
 const ReplyRow* FindReplyRow(const ReplyTable& table, QByteArrayView line);
 

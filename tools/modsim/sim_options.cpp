@@ -29,6 +29,16 @@ bool SetInt(int* field, const QString& v, qint64 min, qint64 max) {
   return true;
 }
 
+// An identity is one printable ASCII line.
+bool SetIdentity(QByteArray* field, const QString& v) {
+  if (v.isEmpty()) return false;
+  for (QChar c : v) {
+    if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
+  }
+  *field = v.toLatin1();
+  return true;
+}
+
 const QList<OptionRule>& Rules() {
   static const QList<OptionRule> rules = {
       {"--exit-on-hangup", nullptr, "exit when the host closes the port (default: serve the next open)",
@@ -39,6 +49,9 @@ const QList<OptionRule>& Rules() {
        [](SimOptions& o, const QString& v) { return SetInt(&o.bannerDelayMs, v, 0, 600000); }},
       {"--no-sim", nullptr, "report no SIM card (+ESIMS: 0)",
        [](SimOptions& o, const QString&) { o.simPresent = false; return true; }},
+      {"--no-sim-in-session", "K",
+       "report no SIM only in the K-th host session (the first open is 1; each open is one)",
+       [](SimOptions& o, const QString& v) { return SetInt(&o.noSimInSession, v, 1, 1 << 30); }},
       {"--unregistered", nullptr, "report no network (+COPS: 0, without an operator name)",
        [](SimOptions& o, const QString&) { o.registered = false; return true; }},
       {"--csq", "N", "signal figure in the +CSQ answer (default 23)",
@@ -85,6 +98,12 @@ const QList<OptionRule>& Rules() {
          o.sayText = Unescape(v.mid(colon + 1).toLocal8Bit());
          return ToInt(v.left(colon), 0, qint64(1) << 40, &o.sayAfter);
        }},
+      {"--imei", "DIGITS", "the serial number AT+CGSN answers (default 490154203237518)",
+       [](SimOptions& o, const QString& v) { return SetIdentity(&o.imei, v); }},
+      {"--revision", "TEXT", "the firmware revision AT+CGMR answers (default MODSIM_V1.0)",
+       [](SimOptions& o, const QString& v) { return SetIdentity(&o.revision, v); }},
+      {"--identity-prefixed", nullptr, "answer \"+CGSN: \" and \"+CGMR: \" before them (default: bare lines)",
+       [](SimOptions& o, const QString&) { o.identityPrefixed = true; return true; }},
       {"--paced", nullptr, "read no faster than the host's line rate (10 bits a byte)",
        [](SimOptions& o, const QString&) { o.paced = true; return true; }},
   };

@@ -15,6 +15,7 @@ struct SimOptions {
   bool banner = true;          // "+EIND: 128  ready!" each time the host opens the port
   int bannerDelayMs = 100;     // after the host has made the line raw
   bool simPresent = true;
+  int noSimInSession = 0;      // report no SIM in this host session only (the first open is 1)
   bool registered = true;
   int signal = 23;             // the figure in "+CSQ: <n>,99"
   int rate = 9600;             // the module's own rate at start
@@ -31,6 +32,9 @@ struct SimOptions {
   qint64 sayAfter = -1;        // picture bytes after which sayText is sent (once)
   QByteArray sayText;
   bool paced = false;          // read no faster than the host's line rate
+  QByteArray imei = "490154203237518";   // the answer to AT+CGSN
+  QByteArray revision = "MODSIM_V1.0";   // the answer to AT+CGMR
+  bool identityPrefixed = false;         // "+CGSN: ..." and "+CGMR: ..." instead of bare lines
 };
 
 struct ParsedOptions {

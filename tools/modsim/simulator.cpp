@@ -173,7 +173,7 @@ void Simulator::OnHostOpened(qint64 nowUs) {
   readBlockedUntilUs_ = -1;
   pacer_.Reset(nowUs);
   Event("open");
-  session_.Start();
+  session_.Open(++hostSessions_);
   // The host makes the line raw and discards pending input right after its
   // open; a banner sent before that is lost or mangled by the cooked line.
   if (options_.banner && !options_.silent) {

@@ -56,6 +56,7 @@ class Simulator : public ModuleLine {
   int recordFd_ = -1;
   bool attached_ = false;  // a host holds the slave and has a session
   int holders_ = 0;        // opens minus closes of the slave, as notified
+  int hostSessions_ = 0;   // host sessions begun so far
   // Notices still to come for an open or a close that the master's hang-up
   // state showed first: they must not count a second time.
   int opensNoticedAhead_ = 0;

@@ -1,0 +1,91 @@
+#include "cli/identity.h"
+
+#include "link/gbk.h"
+#include "link/wire.h"
+
+#include <QList>
+
+namespace zel::cli {
+
+namespace {
+
+bool IsFinalLine(QByteArrayView line) {
+  return line == wire::kOkLine || line == wire::kErrorLine || line.startsWith(wire::kCmeErrorPrefix);
+}
+
+bool IsErrorLine(QByteArrayView line) {
+  return line == wire::kErrorLine || line.startsWith(wire::kCmeErrorPrefix);
+}
+
+// A value as it can stand in a result: the module's code page decoded, no
+// control characters, no quotes around it.
+QString Cleaned(QByteArray value) {
+  value = value.trimmed();
+  if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+  QString text = gbk::Decode(value);
+  text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+  text = text.trimmed();
+  return text.isEmpty() ? ModuleIdentity::Unknown() : text;
+}
+
+}  // namespace
+
+QJsonObject ModuleIdentity::Fields() const {
+  return {{QStringLiteral("serial"), serial}, {QStringLiteral("revision"), revision}};
+}
+
+QString ModuleIdentity::Text() const {
+  return QStringLiteral("serial number %1, revision %2").arg(serial, revision);
+}
+
+QString IdentityValue(const QByteArray& answer, QByteArrayView command, QByteArrayView prefix) {
+  QList<QByteArray> lines;
+  for (const QByteArray& line : answer.split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.isEmpty()) continue;
+    if (IsErrorLine(trimmed)) return ModuleIdentity::Unknown();
+    lines << trimmed;
+  }
+  for (const QByteArray& line : lines) {
+    if (line.startsWith(prefix)) return Cleaned(line.mid(prefix.size()));
+  }
+  // A bare value: not the echo, not the final OK, and not a line the module
+  // says on its own (those begin with '+').
+  const QByteArray echo = command.toByteArray().trimmed();
+  for (const QByteArray& line : lines) {
+    if (line == echo || IsFinalLine(line) || line.startsWith('+')) continue;
+    return Cleaned(line);
+  }
+  return ModuleIdentity::Unknown();
+}
+
+QByteArray IdentityQuestions::NextCommand() {
+  if (asked_ >= 2) return {};
+  answer_.clear();
+  answered_ = false;
+  return (asked_++ == 0 ? wire::kSerialNumberQuery : wire::kRevisionQuery).toByteArray();
+}
+
+bool IdentityQuestions::Take(char byte) {
+  if (answered_) return false;
+  answer_.append(byte);
+  if (byte != '\n') return false;
+  // The line just ended: the answer is complete at its final result.
+  const qsizetype start = answer_.lastIndexOf('\n', answer_.size() - 2) + 1;
+  if (!IsFinalLine(answer_.mid(start).trimmed())) return false;
+  const bool serial = asked_ == 1;
+  Settle(IdentityValue(answer_, serial ? wire::kSerialNumberQuery : wire::kRevisionQuery,
+                       serial ? wire::kSerialNumberPrefix : wire::kRevisionPrefix));
+  return true;
+}
+
+void IdentityQuestions::GiveUp() {
+  if (!answered_) Settle(ModuleIdentity::Unknown());
+}
+
+void IdentityQuestions::Settle(const QString& value) {
+  answered_ = true;
+  (asked_ == 1 ? identity_.serial : identity_.revision) = value;
+}
+
+}  // namespace zel::cli

@@ -1,0 +1,372 @@
+// What a production line takes from zelmoran-cli, the real binary against
+// simulated modules over pseudo-terminals: the JUnit XML report (read by
+// Python's XML parser, not Qt's), the module's identity (--identify) on the
+// wire and in every result, a report that cannot be written (a file-size
+// limit), the burn-in rounds (--repeat), and every JSON line checked
+// against the schema in the repository by Debian's validator.
+
+#include "support/cli_expected.h"
+#include "support/cli_json_lines.h"
+#include "support/cli_rig.h"
+#include "support/xml_tree.h"
+
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using zel::test::CliProcess;
+using zel::test::RecordedModule;
+using zel::test::XmlElement;
+namespace expected = zel::test::cli;
+using zel::test::cli::Failed;
+using zel::test::cli::InRound;
+using zel::test::cli::Ok;
+
+namespace {
+
+QStringList EventNames(const QList<QJsonObject>& objects) {
+  QStringList names;
+  for (const QJsonObject& o : objects) names << o.value("event").toString();
+  return names;
+}
+
+// Each line as printed for the port: "PORT: " before it, and a line end after.
+QString PrintedFor(const QString& port, const QStringList& lines) {
+  QString text;
+  for (const QString& line : lines) text += port + ": " + line + '\n';
+  return text;
+}
+
+QMap<QString, QString> Properties(const XmlElement& testCase) {
+  QMap<QString, QString> properties;
+  for (const XmlElement& p : testCase.First("properties").All("property")) {
+    properties[p.attributes.value("name")] = p.attributes.value("value");
+  }
+  return properties;
+}
+
+}  // namespace
+
+class E2eCliReport : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { QVERIFY(dir_.isValid()); }
+  void threePortsReportAndIdentity();
+  void identityOnTheWire_data();
+  void identityOnTheWire();
+  void reportNotWritten_data();
+  void reportNotWritten();
+  void repeatFailsTheSecondRoundOnly();
+  void schemaVerdicts_data();
+  void schemaVerdicts();
+  // Last: every line the runs above printed with --json.
+  void everyJsonLineMatchesTheSchema();
+
+ private:
+  QTemporaryDir dir_;
+};
+
+// One good module, one without a SIM (answering its identity after the
+// command's name), one silent: the report's counts, its cases in the order
+// the ports were given, their outcomes, identities and conversations.
+void E2eCliReport::threePortsReportAndIdentity() {
+  RecordedModule good(dir_, "three-good"), noSim(dir_, "three-nosim"), silent(dir_, "three-silent");
+  QVERIFY(good.Start({"--no-banner"}));
+  QVERIFY(noSim.Start({"--no-banner", "--no-sim", "--identity-prefixed", "--imei", "356938035643809",
+                       "--revision", "R7 build 12"}));
+  QVERIFY(silent.Start({"--silent"}));
+  const QString report = dir_.filePath("three.xml");
+  CliProcess cli;
+  QVERIFY(cli.Run({"--json", "--identify", "--junit", report, "--timeout", "1", "--port", good.Device(),
+                   "--port", noSim.Device(), "--port", silent.Device(), "check"}));
+  QCOMPARE(cli.ExitCode(), 4);
+  QCOMPARE(cli.Err(), QString());
+
+  // The identities in the JSON lines: an identity event after echo-off, and
+  // on the result; a module never asked is unknown.
+  const QList<QJsonObject> goodLines = cli.JsonOf(good.Device());
+  QCOMPARE(EventNames(goodLines),
+           (QStringList{"open", "echo-off", "identity", "sim", "registration", "signal", "result"}));
+  for (const QJsonObject& o : {goodLines.at(2), goodLines.last()}) {
+    QCOMPARE(o.value("serial").toString(), expected::ModsimImei());
+    QCOMPARE(o.value("revision").toString(), expected::ModsimRevision());
+  }
+  const QList<QJsonObject> noSimLines = cli.JsonOf(noSim.Device());
+  QCOMPARE(EventNames(noSimLines), (QStringList{"open", "echo-off", "identity", "sim", "result"}));
+  for (const QJsonObject& o : {noSimLines.at(2), noSimLines.last()}) {
+    QCOMPARE(o.value("serial").toString(), QString("356938035643809"));
+    QCOMPARE(o.value("revision").toString(), QString("R7 build 12"));
+  }
+  const QList<QJsonObject> silentLines = cli.JsonOf(silent.Device());
+  QCOMPARE(EventNames(silentLines), (QStringList{"open", "result"}));
+  QCOMPARE(silentLines.last().value("serial").toString(), expected::Unknown());
+  QCOMPARE(silentLines.last().value("revision").toString(), expected::Unknown());
+
+  const QByteArray identity = expected::SerialNumberQuery() + expected::RevisionQuery();
+  QCOMPARE(good.Received(), expected::EchoOffCommand() + identity + expected::ConnectionTestQueries());
+  QCOMPARE(noSim.Received(), expected::EchoOffCommand() + identity + QByteArray("AT+ESIMS?\r\n"));
+
+  QString error;
+  const XmlElement suite = zel::test::ReadXml(report, &error);
+  QVERIFY2(error.isEmpty(), qPrintable(error));
+  QCOMPARE(suite.tag, QString("testsuite"));
+  QCOMPARE(suite.attributes.value("name"), QString("zelmoran-cli check"));
+  QCOMPARE(suite.attributes.value("tests"), QString("3"));
+  QCOMPARE(suite.attributes.value("failures"), QString("1"));
+  QCOMPARE(suite.attributes.value("errors"), QString("1"));
+  QVERIFY(QDateTime::fromString(suite.attributes.value("timestamp"), Qt::ISODate).isValid());
+  bool timeOk = false;
+  const double suiteTime = suite.attributes.value("time").toDouble(&timeOk);
+  QVERIFY(timeOk);
+  QCOMPARE(suite.ChildTags(), (QStringList{"testcase", "testcase", "testcase"}));
+
+  const QList<XmlElement> cases = suite.All("testcase");
+  const QStringList ports = {good.Device(), noSim.Device(), silent.Device()};
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(cases[i].attributes.value("name"), ports[i]);
+    QCOMPARE(cases[i].attributes.value("classname"), ports[i]);
+    const double time = cases[i].attributes.value("time").toDouble(&timeOk);
+    QVERIFY(timeOk && time > 0 && time <= suiteTime);
+  }
+  // The silent port waited its one second for the echo-off confirmation.
+  QVERIFY2(cases[2].attributes.value("time").toDouble() >= 1.0, qPrintable(cases[2].attributes.value("time")));
+
+  QCOMPARE(cases[0].attributes.value("status"), QString("run"));
+  QCOMPARE(cases[0].ChildTags(), (QStringList{"properties", "system-out"}));
+  QCOMPARE(Properties(cases[0]), (QMap<QString, QString>{{"serial", expected::ModsimImei()},
+                                                          {"revision", expected::ModsimRevision()}}));
+  QCOMPARE(cases[0].First("system-out").text,
+           PrintedFor(good.Device(),
+                      {expected::Connected(), expected::EchoOff(),
+                       expected::IdentityLine(expected::ModsimImei(), expected::ModsimRevision()),
+                       expected::SimPresent(), expected::Registered(), expected::SignalNormal(),
+                       Ok(expected::SignalNormal())}));
+
+  QCOMPARE(cases[1].attributes.value("status"), QString("fail"));
+  QCOMPARE(cases[1].ChildTags(), (QStringList{"properties", "failure", "system-out"}));
+  QCOMPARE(cases[1].First("failure").attributes.value("message"), expected::SimAbsent());
+  QCOMPARE(Properties(cases[1]),
+           (QMap<QString, QString>{{"serial", "356938035643809"}, {"revision", "R7 build 12"}}));
+  QCOMPARE(cases[1].First("system-out").text,
+           PrintedFor(noSim.Device(), {expected::Connected(), expected::EchoOff(),
+                                       expected::IdentityLine("356938035643809", "R7 build 12"),
+                                       expected::SimAbsent(), Failed(1, expected::SimAbsent())}));
+
+  const QString silence = "no reply within 1 s (awaiting the echo-off confirmation)";
+  QCOMPARE(cases[2].attributes.value("status"), QString("fail"));
+  QCOMPARE(cases[2].ChildTags(), (QStringList{"properties", "error", "system-out"}));
+  QCOMPARE(cases[2].First("error").attributes.value("message"), silence);
+  QCOMPARE(Properties(cases[2]),
+           (QMap<QString, QString>{{"serial", expected::Unknown()}, {"revision", expected::Unknown()}}));
+  QCOMPARE(cases[2].First("system-out").text,
+           PrintedFor(silent.Device(), {expected::Connected(), Failed(4, silence)}));
+}
+
+void E2eCliReport::identityOnTheWire_data() {
+  QTest::addColumn<QStringList>("moduleArgs");
+  QTest::addColumn<QStringList>("cliArgs");
+  QTest::addColumn<QByteArray>("received");
+  QTest::addColumn<QStringList>("events");
+  QTest::addColumn<QString>("serial");    // on the result; empty: not there
+  QTest::addColumn<QString>("revision");
+
+  const QByteArray echoOff = expected::EchoOffCommand();
+  const QByteArray identity = expected::SerialNumberQuery() + expected::RevisionQuery();
+  const QByteArray queries = expected::ConnectionTestQueries();
+  const QStringList plain = {"open", "echo-off", "sim", "registration", "signal", "result"};
+  const QStringList identified = {"open", "echo-off", "identity", "sim", "registration", "signal", "result"};
+  QTest::newRow("without --identify, the wire as ever")
+      << QStringList{} << QStringList{} << echoOff + queries << plain << QString() << QString();
+  QTest::newRow("bare answers") << QStringList{} << QStringList{"--identify"} << echoOff + identity + queries
+                                << identified << expected::ModsimImei() << expected::ModsimRevision();
+  QTest::newRow("answers after the command's name")
+      << QStringList{"--identity-prefixed", "--imei", "861234567890123", "--revision", "V2.1 (beta)"}
+      << QStringList{"--identify"} << echoOff + identity + queries << identified << "861234567890123"
+      << "V2.1 (beta)";
+  QTest::newRow("ERROR to the serial number")
+      << QStringList{"--error-on", "AT+CGSN"} << QStringList{"--identify"} << echoOff + identity + queries
+      << identified << expected::Unknown() << expected::ModsimRevision();
+  QTest::newRow("no answer to the revision")
+      << QStringList{"--silent-on", "AT+CGMR"} << QStringList{"--identify", "--timeout", "0.5"}
+      << echoOff + identity + queries << identified << expected::ModsimImei() << expected::Unknown();
+}
+
+// The questions go out after echo-off and before the job, only when asked
+// for; an unanswered one leaves its value unknown and the job succeeds.
+void E2eCliReport::identityOnTheWire() {
+  QFETCH(QStringList, moduleArgs);
+  QFETCH(QStringList, cliArgs);
+  QFETCH(QByteArray, received);
+  QFETCH(QStringList, events);
+  QFETCH(QString, serial);
+  QFETCH(QString, revision);
+
+  RecordedModule module(dir_, QStringLiteral("identity-") + QTest::currentDataTag());
+  QVERIFY(module.Start(moduleArgs << "--no-banner"));
+  CliProcess cli;
+  QVERIFY(cli.Run(QStringList{"--json", "--port", module.Device()} + cliArgs + QStringList{"check"}));
+  QCOMPARE(cli.ExitCode(), 0);
+  QCOMPARE(module.Received(), received);
+  const QList<QJsonObject> lines = cli.JsonOf(module.Device());
+  QCOMPARE(EventNames(lines), events);
+  const QJsonObject result = lines.last();
+  QCOMPARE(result.value("serial").toString(), serial);
+  QCOMPARE(result.value("revision").toString(), revision);
+  QCOMPARE(result.contains("serial"), !serial.isEmpty());
+}
+
+void E2eCliReport::reportNotWritten_data() {
+  QTest::addColumn<QStringList>("moduleArgs");
+  QTest::addColumn<int>("exitCode");
+  QTest::addColumn<QString>("closing");
+
+  QTest::newRow("the run succeeded: 5") << QStringList{} << 5 << Ok(expected::SignalNormal());
+  QTest::newRow("a module failed: its 1 stands")
+      << QStringList{"--no-sim"} << 1 << Failed(1, expected::SimAbsent());
+}
+
+// A disk that fills up, played by a file-size limit on the runner (with
+// SIGXFSZ ignored, so a write past it fails with EFBIG instead of killing
+// it): the run's result is printed and its exit code stays the run's own
+// unless that was 0; the report it replaced stays whole, and no temporary
+// file is left behind.
+void E2eCliReport::reportNotWritten() {
+  QFETCH(QStringList, moduleArgs);
+  QFETCH(int, exitCode);
+  QFETCH(QString, closing);
+
+  const QString folder = dir_.filePath(QStringLiteral("full-") + QTest::currentDataTag());
+  QVERIFY(QDir().mkpath(folder));
+  const QString report = folder + "/report.xml";
+  const QByteArray earlier = "<testsuite name=\"the run before\"/>\n";
+  {
+    QFile before(report);
+    QVERIFY(before.open(QIODevice::WriteOnly) && before.write(earlier) == earlier.size());
+  }
+
+  RecordedModule module(dir_, QStringLiteral("full-") + QTest::currentDataTag());
+  QVERIFY(module.Start(moduleArgs << "--no-banner"));
+  CliProcess cli;
+  cli.Process().setChildProcessModifier([] {
+    // Room for the serial port's lock file, not for the report.
+    const rlimit limit{400, 400};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, SIG_IGN);
+  });
+  QVERIFY(cli.Run({"--junit", report, "--port", module.Device(), "check"}));
+  QCOMPARE(cli.ExitCode(), exitCode);
+  QCOMPARE(cli.LinesOf(module.Device()).last(), closing);
+  QVERIFY2(cli.Err().startsWith("zelmoran-cli: the JUnit report " + report + " was not written: "),
+           qPrintable(cli.Err()));
+  QFile kept(report);
+  QVERIFY(kept.open(QIODevice::ReadOnly));
+  QCOMPARE(kept.readAll(), earlier);
+  QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"report.xml"});
+}
+
+// Burn-in: three rounds against a module that has no SIM in its second
+// host session only. Each round opens the port anew and ends with its own
+// result; the port ends with its summary; the exit code is round 2's.
+void E2eCliReport::repeatFailsTheSecondRoundOnly() {
+  RecordedModule module(dir_, "repeat-json");
+  QVERIFY(module.Start({"--no-banner", "--no-sim-in-session", "2"}));
+  const QString report = dir_.filePath("repeat.xml");
+  CliProcess cli;
+  QVERIFY(cli.Run({"--json", "--repeat", "3", "--junit", report, "--port", module.Device(), "check"}));
+  QCOMPARE(cli.ExitCode(), 1);
+
+  const QList<QJsonObject> lines = cli.JsonOf(module.Device());
+  QList<QJsonObject> results;
+  for (const QJsonObject& o : lines) {
+    if (o.value("event") == "result") results << o;
+    if (o.value("event") != "summary") QVERIFY2(o.value("round").toInt() >= 1, qPrintable(QJsonDocument(o).toJson()));
+  }
+  QCOMPARE(results.size(), 3);
+  const QList<int> codes = {0, 1, 0};
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(results[i].value("round"), QJsonValue(i + 1));
+    QCOMPARE(results[i].value("code"), QJsonValue(codes[i]));
+  }
+  QCOMPARE(results[1].value("reason").toString(), expected::SimAbsent());
+  const QJsonObject summary = lines.last();
+  QCOMPARE(summary.value("event").toString(), QString("summary"));
+  QCOMPARE(summary.value("rounds"), QJsonValue(3));
+  QCOMPARE(summary.value("passed"), QJsonValue(2));
+  QCOMPARE(summary.value("failed"), QJsonValue(1));
+  QCOMPARE(summary.value("ok"), QJsonValue(false));
+  QCOMPARE(summary.value("code"), QJsonValue(1));
+  QCOMPARE(summary.value("first_failure").toObject(),
+           (QJsonObject{{"round", 2}, {"code", 1}, {"reason", expected::SimAbsent()}}));
+  const QByteArray fullCheck = expected::EchoOffCommand() + expected::ConnectionTestQueries();
+  QCOMPARE(module.Received(), fullCheck + expected::EchoOffCommand() + QByteArray("AT+ESIMS?\r\n") + fullCheck);
+
+  QString error;
+  const XmlElement suite = zel::test::ReadXml(report, &error);
+  QVERIFY2(error.isEmpty(), qPrintable(error));
+  QCOMPARE(suite.attributes.value("tests"), QString("3"));
+  QCOMPARE(suite.attributes.value("failures"), QString("1"));
+  QCOMPARE(suite.attributes.value("errors"), QString("0"));
+  const QList<XmlElement> cases = suite.All("testcase");
+  QCOMPARE(cases.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    QCOMPARE(cases[i].attributes.value("name"), module.Device() + QStringLiteral(" round %1").arg(i + 1));
+    QCOMPARE(cases[i].ChildTags(), i == 1 ? (QStringList{"failure", "system-out"}) : QStringList{"system-out"});
+  }
+
+  // The same rounds in plain lines, against a module just started.
+  RecordedModule again(dir_, "repeat-plain");
+  QVERIFY(again.Start({"--no-banner", "--no-sim-in-session", "2"}));
+  CliProcess plain;
+  QVERIFY(plain.Run({"--repeat", "3", "--port", again.Device(), "check"}));
+  QCOMPARE(plain.ExitCode(), 1);
+  const QStringList passed = {expected::Connected(), expected::EchoOff(), expected::SimPresent(),
+                              expected::Registered(), expected::SignalNormal()};
+  const QStringList rounds =
+      passed + QStringList{InRound(1, Ok(expected::SignalNormal())), expected::Connected(), expected::EchoOff(),
+                           expected::SimAbsent(), InRound(2, Failed(1, expected::SimAbsent()))} +
+      passed +
+      QStringList{InRound(3, Ok(expected::SignalNormal())),
+                  "summary: 3 rounds, 2 passed, 1 failed; first failure in round 2 (1): " + expected::SimAbsent()};
+  QCOMPARE(plain.LinesOf(again.Device()), rounds);
+}
+
+void E2eCliReport::schemaVerdicts_data() {
+  QTest::addColumn<QString>("line");
+  QTest::addColumn<bool>("valid");
+
+  // The notice a module says on its own, which these runs do not provoke.
+  QTest::newRow("notice") << R"({"port":"COM1","event":"notice","text":"+CREG: 1"})" << true;
+  QTest::newRow("notice without its text") << R"({"port":"COM1","event":"notice"})" << false;
+  QTest::newRow("no port") << R"({"event":"echo-off","text":"x"})" << false;
+  QTest::newRow("unknown event") << R"({"port":"COM1","event":"dance","text":"x"})" << false;
+  QTest::newRow("a field no event has") << R"({"port":"COM1","event":"echo-off","text":"x","extra":1})"
+                                        << false;
+  QTest::newRow("round 0") << R"({"port":"COM1","event":"echo-off","text":"x","round":0})" << false;
+  QTest::newRow("result ok with code 1")
+      << R"({"port":"COM1","event":"result","ok":true,"code":1,"reason":"x"})" << false;
+  QTest::newRow("identity without its revision")
+      << R"({"port":"COM1","event":"identity","text":"x","serial":"1"})" << false;
+  QTest::newRow("summary of a failure without the first one")
+      << R"({"port":"COM1","event":"summary","text":"x","rounds":3,"passed":2,"failed":1,"ok":false,"code":1})"
+      << false;
+}
+
+// The schema is not an open door: each broken line is refused, by the
+// same validator that passes the runner's own lines.
+void E2eCliReport::schemaVerdicts() {
+  QFETCH(QString, line);
+  QFETCH(bool, valid);
+  const QStringList verdicts = zel::test::SchemaVerdicts({line});
+  QCOMPARE(verdicts.size(), 1);
+  QVERIFY2(verdicts.first().startsWith(valid ? "valid" : "invalid: "), qPrintable(verdicts.first()));
+}
+
+void E2eCliReport::everyJsonLineMatchesTheSchema() {
+  const QString problems = zel::test::CollectedJsonLinesProblems();
+  QVERIFY2(problems.isEmpty(), qPrintable(problems));
+}
+
+QTEST_GUILESS_MAIN(E2eCliReport)
+#include "e2e_cli_report.moc"

@@ -1,0 +1,95 @@
+// The module's identity read from its answers to AT+CGSN and AT+CGMR, in
+// the shapes real modules give them: bare or after the command's name,
+// quoted, after an echo or a line said on its own; an error or no value
+// leaves it unknown. And the two questions in turn, byte by byte.
+
+#include "cli/identity.h"
+
+#include <QtTest>
+
+using zel::cli::IdentityQuestions;
+using zel::cli::IdentityValue;
+
+class UnitCliIdentity : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void values_data();
+  void values();
+  void questionsInTurn();
+  void unansweredQuestion();
+};
+
+void UnitCliIdentity::values_data() {
+  QTest::addColumn<QByteArray>("command");
+  QTest::addColumn<QByteArray>("prefix");
+  QTest::addColumn<QByteArray>("answer");
+  QTest::addColumn<QString>("value");
+
+  const QByteArray cgsn = "AT+CGSN\r\n", cgmr = "AT+CGMR\r\n";
+  QTest::newRow("bare serial number") << cgsn << QByteArray("+CGSN:")
+                                      << QByteArray("\r\n490154203237518\r\n\r\nOK\r\n") << "490154203237518";
+  QTest::newRow("after the name") << cgsn << QByteArray("+CGSN:")
+                                  << QByteArray("\r\n+CGSN: 356938035643809\r\n\r\nOK\r\n") << "356938035643809";
+  QTest::newRow("after the name, quoted") << cgsn << QByteArray("+CGSN:")
+                                          << QByteArray("\r\n+CGSN: \"356938035643809\"\r\n\r\nOK\r\n")
+                                          << "356938035643809";
+  QTest::newRow("after its echo") << cgsn << QByteArray("+CGSN:")
+                                  << QByteArray("AT+CGSN\r\r\n490154203237518\r\n\r\nOK\r\n") << "490154203237518";
+  QTest::newRow("after a line said on its own")
+      << cgsn << QByteArray("+CGSN:") << QByteArray("\r\n+CREG: 1\r\n\r\n490154203237518\r\n\r\nOK\r\n")
+      << "490154203237518";
+  QTest::newRow("bare revision with its own label")
+      << cgmr << QByteArray("+CGMR:") << QByteArray("\r\nRevision:1418B04SIM800C24\r\n\r\nOK\r\n")
+      << "Revision:1418B04SIM800C24";
+  QTest::newRow("revision after the name") << cgmr << QByteArray("+CGMR:")
+                                           << QByteArray("\r\n+CGMR: EC25EFAR06A06M4G\r\n\r\nOK\r\n")
+                                           << "EC25EFAR06A06M4G";
+  QTest::newRow("control bytes dropped") << cgmr << QByteArray("+CGMR:")
+                                         << QByteArray("\r\nV1\x01.0\x7f\r\n\r\nOK\r\n") << "V1.0";
+  QTest::newRow("ERROR") << cgsn << QByteArray("+CGSN:") << QByteArray("\r\nERROR\r\n") << "unknown";
+  QTest::newRow("+CME ERROR") << cgmr << QByteArray("+CGMR:") << QByteArray("\r\n+CME ERROR: 4\r\n") << "unknown";
+  QTest::newRow("only OK") << cgsn << QByteArray("+CGSN:") << QByteArray("\r\nOK\r\n") << "unknown";
+  QTest::newRow("the name without a value") << cgsn << QByteArray("+CGSN:")
+                                            << QByteArray("\r\n+CGSN: \r\n\r\nOK\r\n") << "unknown";
+}
+
+void UnitCliIdentity::values() {
+  QFETCH(QByteArray, command);
+  QFETCH(QByteArray, prefix);
+  QFETCH(QByteArray, answer);
+  QFETCH(QString, value);
+  QCOMPARE(IdentityValue(answer, command, prefix), value);
+}
+
+// Each answer is complete at the line end of its final result, not before;
+// then the next question, then none.
+void UnitCliIdentity::questionsInTurn() {
+  IdentityQuestions questions;
+  QCOMPARE(questions.NextCommand(), QByteArray("AT+CGSN\r\n"));
+  const QByteArray serial = "\r\n+CGSN: 490154203237518\r\n\r\nOK\r\n";
+  for (qsizetype i = 0; i < serial.size(); ++i) QCOMPARE(questions.Take(serial[i]), i == serial.size() - 1);
+  QCOMPARE(questions.Take('\n'), false);  // nothing more is taken for an answered question
+  QCOMPARE(questions.NextCommand(), QByteArray("AT+CGMR\r\n"));
+  const QByteArray revision = "\r\nOK-LOOKING BUT NOT OK\r\n\r\nOK\r\n";
+  for (qsizetype i = 0; i < revision.size(); ++i) QCOMPARE(questions.Take(revision[i]), i == revision.size() - 1);
+  QCOMPARE(questions.NextCommand(), QByteArray());
+  QCOMPARE(questions.Identity().serial, QString("490154203237518"));
+  QCOMPARE(questions.Identity().revision, QString("OK-LOOKING BUT NOT OK"));
+}
+
+void UnitCliIdentity::unansweredQuestion() {
+  IdentityQuestions questions;
+  questions.NextCommand();
+  questions.Take('4');
+  questions.GiveUp();
+  questions.NextCommand();
+  for (char c : QByteArray("\r\nERROR\r\n")) questions.Take(c);
+  QCOMPARE(questions.NextCommand(), QByteArray());
+  QCOMPARE(questions.Identity().serial, QString("unknown"));
+  QCOMPARE(questions.Identity().revision, QString("unknown"));
+  QCOMPARE(questions.Identity().Fields(), (QJsonObject{{"serial", "unknown"}, {"revision", "unknown"}}));
+}
+
+QTEST_GUILESS_MAIN(UnitCliIdentity)
+#include "unit_cli_identity.moc"
