@@ -31,7 +31,8 @@ const char* const kCommands =
     "Exit codes: 0 every port succeeded, 1 a module answered with a failure,\n"
     "2 bad usage or input (nothing written), 3 a port could not be opened or was\n"
     "lost, 4 an awaited reply did not come in time, 130 interrupted. With several\n"
-    "ports the highest code wins.\n";
+    "ports the highest code wins. 5: every port succeeded, but a log file could\n"
+    "not be written whole.\n";
 
 // The window's own message, without the line breaks that frame it in the monitor.
 QString WindowWords(const QByteArray& gbkText) { return gbk::Decode(gbkText).trimmed(); }
@@ -144,7 +145,12 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                     QStringLiteral("R[,R...]"));
   const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("send: MMS title"),
                                        QStringLiteral("T"));
-  parser.addOptions({portOption, rateOption, timeoutOption, jsonOption, toOption, titleOption});
+  const QCommandLineOption logDirOption(
+      QStringLiteral("log-dir"),
+      QStringLiteral("write each port's conversation record of this run into DIR (created if need "
+                     "be), one file per port, named by the run's start and the port"),
+      QStringLiteral("DIR"));
+  parser.addOptions({portOption, rateOption, timeoutOption, jsonOption, toOption, titleOption, logDirOption});
   const QCommandLineOption helpOption = parser.addHelpOption();
   const QCommandLineOption versionOption = parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
@@ -168,6 +174,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
   result.json = parser.isSet(jsonOption);
   JobRequest& job = result.job;
+  if (parser.isSet(logDirOption)) {
+    result.logDir = parser.value(logDirOption);
+    if (result.logDir.isEmpty()) {
+      result.error = QStringLiteral("--log-dir takes a folder");
+      return result;
+    }
+    job.keepRecord = true;
+  }
   if (parser.isSet(rateOption)) {
     const std::optional<int> rate = PositiveInt(parser.value(rateOption));
     if (!rate) {

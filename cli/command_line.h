@@ -14,6 +14,8 @@ struct CommandLine {
   JobRequest job;
   QList<PortRequest> ports;
   bool json = false;
+  // --log-dir: where each port's record of this run is written; empty: none.
+  QString logDir;
   // Asked for help or the version: print `text` to stdout, exit 0.
   bool informational = false;
   QString text;

@@ -9,6 +9,9 @@ enum ExitCode : int {
   kBadUsage = 2,       // bad usage or input; nothing was written to any port
   kPortFailed = 3,     // a port could not be opened or was lost
   kTimedOut = 4,       // an awaited reply did not come in time
+  // Every port succeeded, but a report or log file could not be written
+  // whole (--log-dir). Never given when a port failed: that code stands.
+  kReportOrLogNotWritten = 5,
   kInterrupted = 130,  // SIGINT or SIGTERM
 };
 

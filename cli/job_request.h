@@ -19,6 +19,7 @@ struct JobRequest {
   QString title;               // send --title
   int switchTo = 0;            // rate: 9600 or 115200
   QByteArray atCommand;        // at: the command as the module's code page carries it
+  bool keepRecord = false;     // --log-dir: each port hands over its record line by line
 };
 
 // One port as given on the command line, and what it maps to.

@@ -15,6 +15,9 @@ struct PortEvent {
   bool progress = false;  // upload progress: stderr, only on a terminal
   bool final = false;     // the port's result; no event follows it
   int exitCode = 0;       // with final
+  // One line of the port's record (--log-dir), in the order the port made it;
+  // such an event carries nothing else and prints nothing.
+  QByteArray recordLine;
 
   // The port's closing event: its exit code and the reason.
   static PortEvent Result(int port, int exitCode, const QString& reason) {

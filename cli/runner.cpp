@@ -2,10 +2,12 @@
 
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
+#include "cli/port_logs.h"
 #include "cli/port_thread.h"
 #include "cli/reporter.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QPointer>
 
@@ -19,12 +21,24 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   for (const PortRequest& port : commandLine.ports) given << port.given;
   Reporter reporter(given, commandLine.json, out, err, errIsTerminal);
 
+  std::unique_ptr<PortLogs> logs;
+  if (!commandLine.logDir.isEmpty()) {
+    logs = std::make_unique<PortLogs>(commandLine.logDir, QDateTime::currentDateTime(), commandLine.ports, err);
+    logs->Open();
+  }
+
   // Events cross from the ports' threads to this one by queued calls, in
   // the order each port made them.
   Reporter* printer = &reporter;
-  const EventSink sink = [printer](const PortEvent& event) {
-    QMetaObject::invokeMethod(printer, [printer, event] { printer->Take(event); },
-                              Qt::QueuedConnection);
+  PortLogs* files = logs.get();
+  const EventSink sink = [printer, files](const PortEvent& event) {
+    QMetaObject::invokeMethod(
+        printer,
+        [printer, files, event] {
+          if (files) files->Take(event);
+          if (event.recordLine.isEmpty()) printer->Take(event);
+        },
+        Qt::QueuedConnection);
   };
 
   QEventLoop loop;
@@ -54,8 +68,11 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   for (auto& thread : threads) thread->wait();
   // Events still queued (none after the finished notices) are printed.
   QCoreApplication::sendPostedEvents(&reporter);
-  if (interrupted) return kInterrupted;
-  return reporter.ExitCode();
+  if (logs && interrupted) logs->EndInterrupted(kInterrupted);
+  const int code = interrupted ? kInterrupted : reporter.ExitCode();
+  // A log that could not be written never hides a port's failure.
+  if (code == kSucceeded && logs && !logs->AllWritten()) return kReportOrLogNotWritten;
+  return code;
 }
 
 }  // namespace zel::cli

@@ -10,6 +10,9 @@ namespace zel::modsim {
 
 enum class MmsOutcome { Ok, Fail, None };
 
+// What the replayed module does once the host has left the record.
+enum class DivergenceAction { Stop, Error };
+
 struct SimOptions {
   bool exitOnHangup = false;   // end when the host closes the port (or the module hangs up)
   bool banner = true;          // "+EIND: 128  ready!" each time the host opens the port
@@ -31,6 +34,9 @@ struct SimOptions {
   qint64 sayAfter = -1;        // picture bytes after which sayText is sent (once)
   QByteArray sayText;
   bool paced = false;          // read no faster than the host's line rate
+  QString replay;              // play the module of this conversation record instead
+  double replaySpeed = 1.0;    // the record's pauses divided by this; 0: no pauses
+  DivergenceAction onDivergence = DivergenceAction::Stop;
 };
 
 struct ParsedOptions {
