@@ -56,18 +56,20 @@ QByteArray UploadRecord(bool holdsBytes) {
 }
 
 // The module restarted after 512 picture bytes; the record's host sent 256
-// more before it heard the banner, then the echo-off.
-const QByteArray kRestartRecord =
-    "# zelmoran record 1\n"
-    "09:00:00.000 ! open COM1 /dev/pts/9\n"
-    "09:00:00.100 > AT^MMSUPSTART\\x0D\\x0A\n"
-    "09:00:00.110 < \\x0D\\x0AOK\\x0D\\x0A\n"
-    "09:00:00.200 * 256\n"
-    "09:00:00.230 * 256\n"
-    "09:00:00.235 < \\x0D\\x0A+EIND: 128  ready!\\x0D\\x0A\n"
-    "09:00:00.260 * 256\n"
-    "09:00:00.275 > ATE0\\x0D\\x0A\n"
-    "09:00:00.280 < ATE0\\x0D\\x0A\\x0D\\x0AOK\\x0D\\x0A\n";
+// more before it heard the banner (or none), then the echo-off.
+QByteArray RestartRecord(bool tailRecorded) {
+  return QByteArray(
+             "# zelmoran record 1\n"
+             "09:00:00.000 ! open COM1 /dev/pts/9\n"
+             "09:00:00.100 > AT^MMSUPSTART\\x0D\\x0A\n"
+             "09:00:00.110 < \\x0D\\x0AOK\\x0D\\x0A\n"
+             "09:00:00.200 * 256\n"
+             "09:00:00.230 * 256\n"
+             "09:00:00.235 < \\x0D\\x0A+EIND: 128  ready!\\x0D\\x0A\n") +
+         (tailRecorded ? "09:00:00.260 * 256\n" : "09:00:00.260 | +EIND: 128  ready!\n") +
+         "09:00:00.275 > ATE0\\x0D\\x0A\n"
+         "09:00:00.280 < ATE0\\x0D\\x0A\\x0D\\x0AOK\\x0D\\x0A\n";
+}
 
 QByteArray Bytes(qsizetype n, char first) {
   QByteArray bytes(n, Qt::Uninitialized);
@@ -211,16 +213,19 @@ class ModsimReplayTest : public QObject {
   // The module spoke in the middle of the picture: the host may send more or
   // fewer picture bytes before it hears that than the record's host did.
   void pictureBytesBeforeTheHostHeardTheModule_data() {
+    QTest::addColumn<bool>("tailRecorded");
     QTest::addColumn<int>("tail");
-    QTest::newRow("more than recorded") << 768;
-    QTest::newRow("as recorded") << 256;
-    QTest::newRow("none") << 0;
+    QTest::newRow("more than recorded") << true << 768;
+    QTest::newRow("as recorded") << true << 256;
+    QTest::newRow("none, some recorded") << true << 0;
+    QTest::newRow("some, none recorded") << false << 256;
   }
   void pictureBytesBeforeTheHostHeardTheModule() {
+    QFETCH(bool, tailRecorded);
     QFETCH(int, tail);
     ModsimProcess sim;
     PtyHost host;
-    QVERIFY(Connect(sim, host, {"--replay", WriteRecord(kRestartRecord), "--speed", "0"}));
+    QVERIFY(Connect(sim, host, {"--replay", WriteRecord(RestartRecord(tailRecorded)), "--speed", "0"}));
     QVERIFY(host.Write("AT^MMSUPSTART\r\n"));
     QCOMPARE(host.ReadUntil("OK\r\n"), QByteArray("\r\nOK\r\n"));
     QVERIFY(host.Write(Bytes(512, 'b')));
@@ -228,14 +233,15 @@ class ModsimReplayTest : public QObject {
     QVERIFY(host.Write(Bytes(tail, 'b')));
     QVERIFY(host.Write("ATE0\r\n"));
     QCOMPARE(host.ReadUntil(kEchoOffReply), kEchoOffReply);
-    QCOMPARE(sim.NextEvent("picture-tail"), QByteArray("picture-tail ") + QByteArray::number(tail) + " (recorded 256)");
+    QCOMPARE(sim.NextEvent("picture-tail"), "picture-tail " + QByteArray::number(tail) + " (recorded " +
+                                                (tailRecorded ? "256" : "0") + ")");
     QVERIFY(!sim.NextEvent("replay-done").isEmpty());
   }
 
   void anotherCommandAfterThePictureTailLeavesTheRecord() {
     ModsimProcess sim;
     PtyHost host;
-    QVERIFY(Connect(sim, host, {"--replay", WriteRecord(kRestartRecord), "--speed", "0"}));
+    QVERIFY(Connect(sim, host, {"--replay", WriteRecord(RestartRecord(true)), "--speed", "0"}));
     QVERIFY(host.Write("AT^MMSUPSTART\r\n"));
     QCOMPARE(host.ReadUntil("OK\r\n"), QByteArray("\r\nOK\r\n"));
     QVERIFY(host.Write(Bytes(512, 'b')));

@@ -76,7 +76,11 @@ class ScriptBuilder {
     ReplayStep step;
     step.kind = ReplayStep::Kind::Command;
     step.bytes = bytes;
-    step.afterPictureTail = inTail_;
+    // The module spoke in the middle of a picture, or right at its end: the
+    // host may send picture bytes before the command, however many the
+    // record's host sent (none, perhaps).
+    const ReplayStep& last = script_.steps.last();
+    step.afterPictureTail = inTail_ || (last.kind == ReplayStep::Kind::Picture && !last.replies.isEmpty());
     step.tail = tail_;
     Add(step, line, ms);
   }
