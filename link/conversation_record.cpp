@@ -117,12 +117,25 @@ QString ReadEntry(QByteArrayView line, Entry& entry) {
 }  // namespace
 
 QByteArray TimeText(QTime time) {
-  return TwoDigits(time.hour()) + ':' + TwoDigits(time.minute()) + ':' + TwoDigits(time.second()) + '.' +
-         QByteArray::number(time.msec()).rightJustified(3, '0');
+  // Digit by digit: a record writes one per entry, a picture an entry per chunk.
+  const int parts[] = {time.hour(), time.minute(), time.second()};
+  char text[kTimeLength];
+  for (int i = 0; i < 3; ++i) {
+    text[i * 3] = static_cast<char>('0' + parts[i] / 10);
+    text[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
+    text[i * 3 + 2] = i < 2 ? ':' : '.';
+  }
+  const int ms = time.msec();
+  text[9] = static_cast<char>('0' + ms / 100);
+  text[10] = static_cast<char>('0' + ms / 10 % 10);
+  text[11] = static_cast<char>('0' + ms % 10);
+  return QByteArray(text, kTimeLength);
 }
 
 QByteArray EntryLine(QTime time, Tag tag, QByteArrayView payload) {
-  QByteArray line = TimeText(time);
+  QByteArray line;
+  line.reserve(kTimeLength + 3 + payload.size());
+  line += TimeText(time);
   line += ' ';
   line += static_cast<char>(tag);
   if (!payload.isEmpty()) {

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <limits>
 
 namespace zel {
 
@@ -22,7 +23,10 @@ class ConversationRecorder {
   // One line, without its line end.
   using Sink = std::function<void(const QByteArray& line)>;
 
-  explicit ConversationRecorder(Sink sink, Clock clock = &QDateTime::currentDateTime);
+  // Without a clock, the system's local time.
+  explicit ConversationRecorder(Sink sink, Clock clock = {});
+  // Where times come from from now on (tests fix them); {}: the local time.
+  void SetClock(Clock clock) { clock_ = std::move(clock); }
 
   // --- the port ---
   // Bytes the module sent, as one read of the port delivered them.
@@ -47,13 +51,26 @@ class ConversationRecorder {
   // The time the next entry would carry. Never earlier than the last entry's:
   // a clock set back does not make the record read as if midnight had passed.
   QDateTime Now();
+  // Its time of day, the time an entry carries.
+  QTime TimeOfDay();
 
  private:
   void Write(record::Tag tag, QByteArrayView payload);
+  // Now() as milliseconds since the epoch on the local clock (UTC plus the
+  // offset), which is all an entry needs.
+  qint64 LocalMs();
+  // The offset from UTC of the local time. Asking the system for the local
+  // time costs tens of microseconds (it looks the time zone up each time),
+  // too much for an entry per picture chunk: it is asked once a second.
+  int OffsetSeconds(qint64 utcMs);
 
   Sink sink_;
   Clock clock_;
-  QDateTime last_;
+  qint64 lastLocalMs_ = std::numeric_limits<qint64>::min();
+  int lastOffsetSeconds_ = 0;
+  qint64 offsetAskedAtMs_ = 0;
+  int offsetSeconds_ = 0;
+  bool offsetKnown_ = false;
 };
 
 }  // namespace zel

@@ -36,7 +36,7 @@ QString AskForLogFile(QWidget* parent) {
 
 MonitorBox::MonitorBox(QWidget* parent)
     : QPlainTextEdit(parent),
-      recorder_([this](const QByteArray& line) { record_ += line + '\n'; }, [this] { return Now(); }) {
+      recorder_([this](const QByteArray& line) { record_ += line + '\n'; }) {
   setReadOnly(true);
   // Read-only, but the operator may still select and copy with mouse and keys.
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -57,7 +57,11 @@ MonitorBox::MonitorBox(QWidget* parent)
   recordStarted_ = recorder_.Now();
 }
 
-QDateTime MonitorBox::Now() const { return QDateTime(QDate::currentDate(), clock_()); }
+void MonitorBox::SetClock(std::function<QTime()> clock) {
+  clock_ = clock;
+  // The record's times are the monitor's.
+  recorder_.SetClock([clock] { return QDateTime(QDate::currentDate(), clock()); });
+}
 
 void MonitorBox::BuildMenu() {
   menu_ = new QMenu(this);

@@ -61,8 +61,8 @@ class MonitorBox : public QPlainTextEdit {
 
   // The menu, built once; its actions are named for tests.
   QMenu* ContextMenu() const { return menu_; }
-  // Where times come from (tests fix them).
-  void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
+  // Where times come from, for the monitor and its record (tests fix them).
+  void SetClock(std::function<QTime()> clock);
   // Asks for the file to save to, empty when the operator cancels (tests
   // replace the file dialog).
   void SetSaveFileChooser(std::function<QString(QWidget*)> chooser) { chooseFile_ = std::move(chooser); }
@@ -76,8 +76,6 @@ class MonitorBox : public QPlainTextEdit {
   QByteArray Stamped(const QByteArray& text) const;
   // Puts the text on screen, after what is there.
   void Show(const QByteArray& text);
-  // The monitor's clock with today's date, for the record.
-  QDateTime Now() const;
 
   QByteArray bytes_;
   QMenu* menu_ = nullptr;

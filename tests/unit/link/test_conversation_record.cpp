@@ -54,6 +54,7 @@ class ConversationRecordTest : public QObject {
   void moduleBytesRoundTrip_data();
   void moduleBytesRoundTrip();
   void readsTheDocumentedExample();
+  void withoutAClockEntriesCarryTheLocalTime();
   void aClockSetBackDoesNotPassMidnight();
   void midnightPassesWhenTheTimeGoesBack();
   void malformedRecordNamesTheLine_data();
@@ -243,6 +244,23 @@ void ConversationRecordTest::readsTheDocumentedExample() {
   const rec::Entry& empty = parsed.record.entries.last();
   QCOMPARE(empty.tag, rec::Tag::Monitor);
   QCOMPARE(empty.text, QByteArray());
+}
+
+void ConversationRecordTest::withoutAClockEntriesCarryTheLocalTime() {
+  QList<QByteArray> lines;
+  ConversationRecorder recorder([&](const QByteArray& line) { lines << line; });
+  const QDateTime before = QDateTime::currentDateTime();
+  recorder.ModuleSent("OK");
+  const QDateTime now = recorder.Now();
+  const QDateTime after = QDateTime::currentDateTime();
+  QCOMPARE(lines.size(), 1);
+  const QTime at = QTime::fromString(QString::fromLatin1(lines.first().left(12)), QStringLiteral("HH:mm:ss.zzz"));
+  QVERIFY2(at.isValid(), lines.first().constData());
+  if (before.date() == after.date()) {
+    QVERIFY2(at >= before.time() && at <= after.time(), lines.first().constData());
+    QVERIFY(now >= before && now <= after);
+  }
+  QCOMPARE(now.offsetFromUtc(), after.offsetFromUtc());
 }
 
 void ConversationRecordTest::aClockSetBackDoesNotPassMidnight() {
