@@ -46,12 +46,18 @@ App::~App() {
   // The window, and the port with it, is destroyed after the members that the
   // port's handlers reach: cut those ties before anything goes.
   port_->SetByteHandler({});
+  port_->SetRecorder(nullptr);
+  dialogue_.SetRecorder(nullptr);
   disconnect(port_, nullptr, this, nullptr);
   port_->Close();
 }
 
 void App::WireControls() {
   port_->SetByteHandler([this](uint8_t byte) { dialogue_.OnModuleByte(byte); });
+  // The monitor's record hears the line and the commands as well as the
+  // monitor itself, so a saved log can be replayed.
+  port_->SetRecorder(&window_.Recorder());
+  dialogue_.SetRecorder(&window_.Recorder());
   connect(port_, &SerialPort::deviceLost, this, [this] { toggle_.OnDeviceLost(); });
   dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
 

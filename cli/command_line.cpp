@@ -31,8 +31,9 @@ const char* const kCommands =
     "Exit codes: 0 every port succeeded, 1 a module answered with a failure,\n"
     "2 bad usage or input (nothing written), 3 a port could not be opened or was\n"
     "lost, 4 an awaited reply did not come in time, 130 interrupted. With several\n"
-    "ports or rounds the highest code wins. A JUnit report that cannot be written\n"
-    "leaves that code as it is, except that a run that succeeded ends with 5.\n";
+    "ports or rounds the highest code wins. A JUnit report or a log file that\n"
+    "cannot be written whole leaves that code as it is, except that a run that\n"
+    "succeeded ends with 5.\n";
 
 constexpr int kMaxRounds = 1'000'000;
 
@@ -185,8 +186,13 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("run the job N times on every port (burn-in), each round with its own result, "
                      "each port ending with a summary"),
       QStringLiteral("N"));
+  const QCommandLineOption logDirOption(
+      QStringLiteral("log-dir"),
+      QStringLiteral("write each port's conversation record of this run into DIR (created if need "
+                     "be), one file per port, named by the run's start and the port"),
+      QStringLiteral("DIR"));
   parser.addOptions({portOption, rateOption, timeoutOption, jsonOption, junitOption, identifyOption,
-                     repeatOption, toOption, titleOption});
+                     repeatOption, logDirOption, toOption, titleOption});
   const QCommandLineOption helpOption = parser.addHelpOption();
   const QCommandLineOption versionOption = parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
@@ -210,6 +216,14 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 
   result.json = parser.isSet(jsonOption);
   JobRequest& job = result.job;
+  if (parser.isSet(logDirOption)) {
+    result.logDir = parser.value(logDirOption);
+    if (result.logDir.isEmpty()) {
+      result.error = QStringLiteral("--log-dir takes a folder");
+      return result;
+    }
+    job.keepRecord = true;
+  }
   if (parser.isSet(rateOption)) {
     const std::optional<int> rate = PositiveInt(parser.value(rateOption));
     if (!rate) {
@@ -245,6 +259,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       result.error = problem;
       return result;
     }
+    // The report carries each port's conversation.
+    job.keepRecord = true;
   }
 
   const QStringList args = parser.positionalArguments();

@@ -15,6 +15,8 @@ struct CommandLine {
   QList<PortRequest> ports;
   bool json = false;
   QString junitPath;  // --junit FILE: the JUnit XML report; empty when not asked for
+  // --log-dir: where each port's record of this run is written; empty: none.
+  QString logDir;
   // Asked for help or the version: print `text` to stdout, exit 0.
   bool informational = false;
   QString text;

@@ -1,9 +1,11 @@
 #pragma once
 // The window's controls as the console keeps them: the captions and typed
 // texts the dialogue reads, and the open-failure box, which the console
-// turns into a result. Everything the monitor would show is dropped: the
-// console learns outcomes from the dialogue's events instead.
+// turns into a result. What the monitor and the status line would show goes
+// only to the port's record, when one is kept: the console learns outcomes
+// from the dialogue's events instead.
 
+#include "link/conversation_recorder.h"
 #include "link/panel.h"
 #include "link/texts.h"
 
@@ -16,6 +18,8 @@ class ConsolePanel : public Panel {
  public:
   // Called with the window's reason when the port cannot be opened.
   std::function<void(const QString&)> onOpenFailure;
+  // The port's record (--log-dir); nullptr when none is kept.
+  ConversationRecorder* recorder = nullptr;
 
   void SetPortText(const QString& text) { portText_ = text; }
   void SetRateText(const QString& text) { rateText_ = text; }
@@ -24,8 +28,12 @@ class ConsolePanel : public Panel {
     title_ = title;
   }
 
-  void AppendToMonitor(const QByteArray&) override {}
-  void SetStatusCaption(const QByteArray&) override {}
+  void AppendToMonitor(const QByteArray& text) override {
+    if (recorder) recorder->MonitorAppended(text);
+  }
+  void SetStatusCaption(const QByteArray& text) override {
+    if (recorder) recorder->StatusShown(text);
+  }
   void SetActionButtonDisabled(ActionButton, bool) override {}
   void SetPortBoxEnabled(bool) override {}
   void SetRateBoxEnabled(bool) override {}

@@ -7,6 +7,9 @@ namespace zel::cli {
 namespace {
 
 QString Deep(const QString& text) { return text.isEmpty() ? QString() : QString(text.constData(), text.size()); }
+QByteArray Deep(const QByteArray& bytes) {
+  return bytes.isEmpty() ? QByteArray() : QByteArray(bytes.constData(), bytes.size());
+}
 
 }  // namespace
 
@@ -15,13 +18,13 @@ EventChannel::EventChannel(std::function<void(const PortEvent&)> take, std::func
 
 void EventChannel::Post(const PortEvent& event) {
   Item item;
-  item.event.port = event.port;
+  // The whole event by value, then every implicitly shared member made a
+  // copy of its own (the fields travel as bytes).
+  item.event = event;
   item.event.name = Deep(event.name);
   item.event.text = Deep(event.text);
-  item.event.progress = event.progress;
-  item.event.final = event.final;
-  item.event.exitCode = event.exitCode;
-  item.event.elapsedMs = event.elapsedMs;
+  item.event.recordLine = Deep(event.recordLine);
+  item.event.fields = QJsonObject();
   if (!event.fields.isEmpty()) item.fieldsJson = QJsonDocument(event.fields).toJson(QJsonDocument::Compact);
   Push(std::move(item));
 }

@@ -70,6 +70,10 @@ void JunitReport::Take(const PortEvent& event) {
   // A port's summary of its rounds belongs to none of them; its rounds are there.
   if (event.progress || event.name == QLatin1String("summary")) return;
   TestCase& testCase = CaseFor(event);
+  if (!event.recordLine.isEmpty()) {
+    testCase.record += event.recordLine;
+    return;
+  }
   testCase.printed << PlainLine(ports_.at(event.port), event);
   if (!event.final) return;
   testCase.ended = true;
@@ -81,10 +85,10 @@ void JunitReport::Take(const PortEvent& event) {
   current_[event.port] = -1;
 }
 
-// For now the lines the runner printed for the port in that round. Once the
-// runner keeps each port's conversation record, its text belongs here: the
-// commands, the replies, the notices and the bytes no reply explains.
+// The record holds the commands, the replies, the notices and the bytes no
+// reply explains, each with its time (docs/record-format.md).
 QString JunitReport::Conversation(const TestCase& testCase) const {
+  if (!testCase.record.isEmpty()) return QString::fromUtf8(testCase.record);
   return testCase.printed.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -37,6 +37,7 @@ class JunitReport {
     int port = 0;
     int round = 0;  // 0 when the job is not repeated
     QStringList printed;  // the lines printed for it
+    QByteArray record;    // its conversation record's entries, when the port keeps one
     bool ended = false;
     int exitCode = 0;
     QString reason;
@@ -47,7 +48,8 @@ class JunitReport {
 
   TestCase& CaseFor(const PortEvent& event);
   QByteArray Xml() const;
-  // The port's conversation in the round, for system-out.
+  // The port's conversation in the round, for system-out: its record's
+  // entries, or the lines printed for it where no record was kept.
   QString Conversation(const TestCase& testCase) const;
 
   const QString suiteName_;

@@ -6,10 +6,14 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <unistd.h>
 
 int main(int argc, char* argv[]) {
+  // A log that outgrows the size the system allows fails as a write, which
+  // is reported and sets the exit code, instead of ending the run unseen.
+  std::signal(SIGXFSZ, SIG_IGN);
   QCoreApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zelmoran-cli"));
   using namespace zel::cli;

@@ -18,6 +18,9 @@ struct PortEvent {
   bool final = false;     // a result: the end of the port's job, or of one round of it
   int exitCode = 0;       // with final
   qint64 elapsedMs = -1;  // with final: how long the job (the round) took; -1 when not run
+  // One line of the port's record (--log-dir), in the order the port made it;
+  // such an event carries nothing else and prints nothing.
+  QByteArray recordLine;
 
   // The port's closing event: its exit code and the reason.
   static PortEvent Result(int port, int exitCode, const QString& reason) {

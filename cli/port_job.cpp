@@ -34,6 +34,7 @@ PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, Even
   panel_.onOpenFailure = [this](const QString& reason) {
     Finish(kPortFailed, Words(texts::OpenFailed()) + QStringLiteral(": ") + reason);
   };
+  if (job_.keepRecord) KeepRecord();
   replyTimer_.setSingleShot(true);
   // A coarse timer may end a wait up to 5 % early: "no reply within 1 s"
   // must mean a whole second.
@@ -53,7 +54,22 @@ PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, Even
 PortJob::~PortJob() {
   serial_.SetByteHandler({});
   dialogue_.SetEvents(nullptr);
+  serial_.SetRecorder(nullptr);
+  dialogue_.SetRecorder(nullptr);
+  panel_.recorder = nullptr;
   serial_.Close();
+}
+
+void PortJob::KeepRecord() {
+  recorder_ = std::make_unique<ConversationRecorder>([this](const QByteArray& line) {
+    PortEvent event;
+    event.port = index_;
+    event.recordLine = line;
+    sink_(event);
+  });
+  serial_.SetRecorder(recorder_.get());
+  dialogue_.SetRecorder(recorder_.get());
+  panel_.recorder = recorder_.get();
 }
 
 void PortJob::Start() {
@@ -102,6 +118,7 @@ void PortJob::Finish(int exitCode, const QString& givenReason) {
   }
   phase_ = Phase::Finished;
   Stop();
+  if (recorder_) recorder_->Event("result", QString::number(exitCode) + QLatin1Char(' ') + reason);
   sink_(PortEvent::Result(index_, exitCode, reason));
 }
 

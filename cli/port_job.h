@@ -9,6 +9,7 @@
 #include "cli/identity.h"
 #include "cli/job_request.h"
 #include "cli/port_event.h"
+#include "link/conversation_recorder.h"
 #include "link/dialogue_events.h"
 #include "link/module_dialogue.h"
 #include "mms/mms_sender.h"
@@ -20,6 +21,7 @@
 #include <QObject>
 #include <QTimer>
 #include <functional>
+#include <memory>
 
 namespace zel::cli {
 
@@ -82,6 +84,9 @@ class PortJob : public QObject, private DialogueEvents {
   void OnDeviceLost();
   void Await(Phase phase, int ms, const char* what);
   void Report(const QString& name, const QString& text, const QJsonObject& fields = {});
+  // --log-dir: the port, the dialogue and the panel feed one record, whose
+  // lines go to the main thread with the other events.
+  void KeepRecord();
   void Finish(int exitCode, const QString& givenReason);
   void Stop();
 
@@ -97,6 +102,7 @@ class PortJob : public QObject, private DialogueEvents {
   PictureUpload upload_;
   MmsSender sender_;
   PortToggle toggle_;
+  std::unique_ptr<ConversationRecorder> recorder_;
 
   QTimer replyTimer_;
   const char* awaited_ = "";

@@ -4,9 +4,11 @@
 #include "cli/exit_codes.h"
 #include "cli/interrupt.h"
 #include "cli/junit_report.h"
+#include "cli/port_logs.h"
 #include "cli/port_thread.h"
 #include "cli/reporter.h"
 
+#include <QDateTime>
 #include <QEventLoop>
 
 #include <memory>
@@ -23,15 +25,22 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   if (!commandLine.junitPath.isEmpty()) {
     junit.emplace(QStringLiteral("zelmoran-cli ") + CommandWord(commandLine.job.command), given);
   }
+  std::optional<PortLogs> logs;
+  if (!commandLine.logDir.isEmpty()) {
+    logs.emplace(commandLine.logDir, QDateTime::currentDateTime(), commandLine.ports, err);
+    logs->Open();
+  }
 
   QEventLoop loop;
   int running = int(commandLine.ports.size());
   // Events cross from the ports' threads to this one through the channel,
   // in the order each port made them.
   EventChannel channel(
-      [&reporter, &junit](const PortEvent& event) {
-        reporter.Take(event);
+      [&reporter, &junit, &logs](const PortEvent& event) {
+        if (logs) logs->Take(event);
         if (junit) junit->Take(event);
+        // A record line prints nothing.
+        if (event.recordLine.isEmpty()) reporter.Take(event);
       },
       [&running, &loop](int) {
         if (--running == 0) loop.quit();
@@ -62,16 +71,20 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   for (auto& thread : threads) thread->wait();
   // Nothing is posted after a port's end; this hands over what is still on its way.
   channel.Deliver();
+  if (logs && interrupted) logs->EndInterrupted(kInterrupted);
   const int runCode = interrupted ? int(kInterrupted) : reporter.ExitCode();
-  if (!junit) return runCode;
+  // Neither a report nor a log that could not be written hides the run's result.
+  bool written = !logs || logs->AllWritten();
   // Written after an interrupt too: the ports that ended keep their results.
-  if (const QString problem = junit->Write(commandLine.junitPath); !problem.isEmpty()) {
-    std::fprintf(err, "zelmoran-cli: the JUnit report %s was not written: %s\n",
-                 qPrintable(commandLine.junitPath), qPrintable(problem));
-    std::fflush(err);
-    return ExitCodeWithoutReport(runCode);
+  if (junit) {
+    if (const QString problem = junit->Write(commandLine.junitPath); !problem.isEmpty()) {
+      std::fprintf(err, "zelmoran-cli: the JUnit report %s was not written: %s\n",
+                   qPrintable(commandLine.junitPath), qPrintable(problem));
+      std::fflush(err);
+      written = false;
+    }
   }
-  return runCode;
+  return written ? runCode : ExitCodeWithoutReport(runCode);
 }
 
 }  // namespace zel::cli

@@ -38,3 +38,4 @@ set(ZEL_TIME_LIMIT_unit_port_names 12)  # 3.9 s with both cores held busy
 set(ZEL_TIME_LIMIT_fuzz_corpus_replay 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_e2e_unrecognised 10)  # 2.1 s, one quiet second included
 set(ZEL_TIME_LIMIT_unit_unrecognised_bytes 11)  # 3.6 s, quiet seconds included
+set(ZEL_TIME_LIMIT_unit_conversation_record 5)  # 0.1 s

@@ -1,5 +1,6 @@
 #include "link/module_dialogue.h"
 
+#include "link/conversation_recorder.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
 #include "link/wire.h"
@@ -38,11 +39,14 @@ bool ModuleDialogue::WriteCommand(const QByteArray& data, bool echo, bool keepIn
   ClearReceiveBuffer();
   if (echo) AppendToMonitor(JoinText({texts::PcLabel(), BytesToText(data)}));
   if (closing_) return false;
+  // Recorded before the write: the answer may arrive while it is under way.
+  if (recorder_ && port_.IsOpen() && !data.isEmpty()) recorder_->CommandWritten(data);
   return keepInput ? port_.SendKeepingInput(data) : port_.Send(data);
 }
 
 bool ModuleDialogue::SendPictureData(const QByteArray& data) {
   if (closing_) return false;
+  if (recorder_ && port_.IsOpen() && !data.isEmpty()) recorder_->PictureDataWritten(data.size());
   return port_.SendKeepingInput(data);
 }
 

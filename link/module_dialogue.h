@@ -19,6 +19,7 @@ class QEventLoop;
 
 namespace zel {
 
+class ConversationRecorder;
 struct ReplyRow;
 
 class ModuleDialogue {
@@ -85,6 +86,9 @@ class ModuleDialogue {
   // Hears every Delay as it begins, with the milliseconds asked for: the
   // waits are part of the conversation's timing, so they can be traced.
   void SetWaitObserver(std::function<void(int ms)> observer) { waitObserver_ = std::move(observer); }
+  // Keeps what goes to the module in a conversation record (nullptr: none):
+  // each command as written, and of the picture data only its count.
+  void SetRecorder(ConversationRecorder* recorder) { recorder_ = recorder; }
 
   // The window is going away: every wait, including one under way, returns
   // at once from now on, and the controls are no longer touched.
@@ -153,6 +157,7 @@ class ModuleDialogue {
   std::function<void()> streamPicture_;
   DialogueEvents* events_ = nullptr;
   std::function<void(int ms)> waitObserver_;
+  ConversationRecorder* recorder_ = nullptr;
   bool closing_ = false;
   bool released_ = false;
   std::vector<QEventLoop*> waits_;  // the Delay loops under way, innermost last

@@ -1,5 +1,6 @@
 #include "serial/serial_port.h"
 
+#include "link/conversation_recorder.h"
 #include "serial/open_failure.h"
 #include "serial/port_names.h"
 #include "serial/qt_serial_device.h"
@@ -52,6 +53,7 @@ bool SerialPort::Open() {
   // Whatever the device collected before we held it (a module's chatter, a
   // previous session's leftovers) is nobody's reply: drop both directions.
   device_->Clear(SerialDevice::Both);
+  if (recorder_) recorder_->PortOpened(QStringLiteral("COM%1").arg(number), device);
   return true;
 }
 
@@ -62,7 +64,9 @@ void SerialPort::Close() {
   d.head = 0;
   // d.posted stays: an outstanding delivery finds the queue empty and clears it.
   lossPending_ = false;
-  if (device_->IsOpen()) device_->Close();
+  if (!device_->IsOpen()) return;
+  device_->Close();
+  if (recorder_) recorder_->PortClosed();
 }
 
 bool SerialPort::IsOpen() const { return device_->IsOpen(); }
@@ -99,6 +103,7 @@ int SerialPort::WriteTimeoutMs(qsizetype bytes) const {
 void SerialPort::OnReadyRead() {
   QByteArray chunk = device_->ReadAvailable();
   if (chunk.isEmpty() || !device_->IsOpen()) return;
+  if (recorder_) recorder_->ModuleSent(chunk);
   Delivery& d = *delivery_;
   if (d.head == d.queue.size()) {
     d.queue = std::move(chunk);
@@ -149,6 +154,7 @@ void SerialPort::OnDeviceFailed() {
 
 void SerialPort::LoseDevice(quint64 generation) {
   if (delivery_->generation != generation) return;  // closed (or reopened) meanwhile
+  if (recorder_) recorder_->DeviceLost();
   Close();
   emit deviceLost();
 }

@@ -14,6 +14,7 @@
 
 namespace zel {
 
+class ConversationRecorder;
 class SerialDevice;
 
 class SerialPort : public QObject, public ModulePort {
@@ -41,6 +42,11 @@ class SerialPort : public QObject, public ModulePort {
   // The data-arrival handler, called once per received byte.
   void SetByteHandler(std::function<void(uint8_t)> handler) { byteHandler_ = std::move(handler); }
 
+  // Keeps the line in a conversation record (nullptr: none), on the event
+  // thread: each chunk as one read delivered it, before its bytes go one by
+  // one to the byte handler, and each open, close and loss of the device.
+  void SetRecorder(ConversationRecorder* recorder) { recorder_ = recorder; }
+
  signals:
   // The device went away while open (unplugged, hung up). The port is already
   // closed when this is emitted.
@@ -59,6 +65,7 @@ class SerialPort : public QObject, public ModulePort {
   PortSettings openSettings_;  // as applied by the last successful Open
   QString lastOpenError_;
   std::function<void(uint8_t)> byteHandler_;
+  ConversationRecorder* recorder_ = nullptr;
   std::unique_ptr<SerialDevice> device_;
   struct Delivery;
   std::unique_ptr<Delivery> delivery_;

@@ -175,6 +175,7 @@ void MainWindow::AppendToMonitor(const QByteArray& text) {
 }
 
 void MainWindow::SetStatusCaption(const QByteArray& text) {
+  monitor_->Recorder().StatusShown(text);
   statusCaption_ = text;
   statusLabel_->setText(Caption(text));
 }
@@ -221,7 +222,7 @@ void MainWindow::ShowUnrecognisedBytes(const QByteArray& bytes) { monitor_->Appe
 
 // --- the window's own handlers ---
 
-void MainWindow::ClearMonitor() { monitor_->Replace(QByteArray()); }
+void MainWindow::ClearMonitor() { monitor_->Clear(); }
 
 void MainWindow::ShowHelp() {
   monitor_->Replace(QByteArray());
@@ -263,6 +264,8 @@ void MainWindow::CentreOnScreen() {
 }
 
 const QByteArray& MainWindow::MonitorBytes() const { return monitor_->Bytes(); }
+
+ConversationRecorder& MainWindow::Recorder() { return monitor_->Recorder(); }
 
 bool MainWindow::focusNextPrevChild(bool next) {
   QWidget* target = NextInFocusOrder(this, next);

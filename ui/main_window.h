@@ -15,6 +15,10 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 
+namespace zel {
+class ConversationRecorder;
+}
+
 namespace zel::ui {
 
 class HyperlinkLabel;
@@ -64,6 +68,8 @@ class MainWindow : public QWidget, public Panel {
 
   // The monitor's content as GBK bytes, exactly as appended.
   const QByteArray& MonitorBytes() const;
+  // The conversation record the monitor keeps (saved with times shown).
+  ConversationRecorder& Recorder();
   QByteArray StatusCaption() const { return statusCaption_; }
 
   // --- the controls ---

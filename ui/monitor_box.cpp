@@ -34,7 +34,9 @@ QString AskForLogFile(QWidget* parent) {
 
 }  // namespace
 
-MonitorBox::MonitorBox(QWidget* parent) : QPlainTextEdit(parent) {
+MonitorBox::MonitorBox(QWidget* parent)
+    : QPlainTextEdit(parent),
+      recorder_([this](const QByteArray& line) { record_ += line + '\n'; }) {
   setReadOnly(true);
   // Read-only, but the operator may still select and copy with mouse and keys.
   setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -52,6 +54,13 @@ MonitorBox::MonitorBox(QWidget* parent) : QPlainTextEdit(parent) {
   clock_ = [] { return QTime::currentTime(); };
   chooseFile_ = AskForLogFile;
   BuildMenu();
+  recordStarted_ = recorder_.Now();
+}
+
+void MonitorBox::SetClock(std::function<QTime()> clock) {
+  clock_ = clock;
+  // The record's times are the monitor's.
+  recorder_.SetClock([clock] { return QDateTime(QDate::currentDate(), clock()); });
 }
 
 void MonitorBox::BuildMenu() {
@@ -100,7 +109,11 @@ void MonitorBox::AppendUnrecognised(const QByteArray& bytes) {
   AppendLogged(gbk::Encode(QStringLiteral("\r\n未识别的数据：")) + EscapeNonPrinting(bytes));
 }
 
-QString MonitorBox::SaveLog(const QString& path) const { return WriteLogFile(path, toPlainText()); }
+QString MonitorBox::SaveLog(const QString& path) const {
+  return ShowsTimes() ? WriteLogFile(path, RecordText()) : WriteLogFile(path, toPlainText());
+}
+
+QByteArray MonitorBox::RecordText() const { return record::HeaderText(recordStarted_) + record_; }
 
 void MonitorBox::SaveLogAs() {
   const QString path = chooseFile_(window());
@@ -114,10 +127,19 @@ void MonitorBox::SaveLogAs() {
   box.exec();
 }
 
-void MonitorBox::AppendLogged(const QByteArray& text) { Append(Stamped(text)); }
+void MonitorBox::AppendLogged(const QByteArray& text) {
+  if (text.isEmpty()) return;
+  recorder_.MonitorAppended(text);
+  Show(Stamped(text));
+}
 
 void MonitorBox::Append(const QByteArray& text) {
   if (text.isEmpty()) return;
+  recorder_.MonitorAppended(text);
+  Show(text);
+}
+
+void MonitorBox::Show(const QByteArray& text) {
   // A "\r\n" split over two appends is still one break: the "\r" already broke the line.
   const bool joinsBreak = bytes_.endsWith('\r') && text.startsWith('\n');
   bytes_ += text;
@@ -128,6 +150,12 @@ void MonitorBox::Append(const QByteArray& text) {
   cursor.insertText(shown);
   setTextCursor(cursor);
   ensureCursorVisible();
+}
+
+void MonitorBox::Clear() {
+  Replace(QByteArray());
+  record_.clear();
+  recordStarted_ = recorder_.Now();
 }
 
 void MonitorBox::Replace(const QByteArray& text) {

@@ -6,8 +6,17 @@
 // Its context menu: copy, select all, save the log, and two switches, times
 // before every logged line and the module's unrecognised bytes. Both are off
 // at start and not remembered: the tool keeps no settings.
+//
+// Beside the shown text it keeps the conversation record (docs/record-format.md)
+// since the window started or the monitor was last cleared: every append,
+// and what the window and its shell feed to Recorder() (the status line, the
+// port's bytes and events, the commands). With times shown, saving the log
+// writes that record, which the simulated module can replay.
+
+#include "link/conversation_recorder.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QPlainTextEdit>
 #include <QTime>
 #include <functional>
@@ -30,6 +39,8 @@ class MonitorBox : public QPlainTextEdit {
   void AppendLogged(const QByteArray& text);
   // Replaces the whole content and shows it from its first line.
   void Replace(const QByteArray& text);
+  // Empties the monitor (清空); the record starts again from now.
+  void Clear();
   // The content as GBK bytes, exactly as appended.
   const QByteArray& Bytes() const { return bytes_; }
 
@@ -40,13 +51,18 @@ class MonitorBox : public QPlainTextEdit {
   bool ShowsTimes() const;
   bool ShowsUnrecognised() const;
 
-  // Saves the shown log as UTF-8 to `path`; the empty string or why not.
+  // Saves the log as UTF-8 to `path`: with times shown the record, else the
+  // shown text. The empty string or why not.
   QString SaveLog(const QString& path) const;
+
+  ConversationRecorder& Recorder() { return recorder_; }
+  // The record as saved: its first lines, then every entry so far.
+  QByteArray RecordText() const;
 
   // The menu, built once; its actions are named for tests.
   QMenu* ContextMenu() const { return menu_; }
-  // Where times come from (tests fix them).
-  void SetClock(std::function<QTime()> clock) { clock_ = std::move(clock); }
+  // Where times come from, for the monitor and its record (tests fix them).
+  void SetClock(std::function<QTime()> clock);
   // Asks for the file to save to, empty when the operator cancels (tests
   // replace the file dialog).
   void SetSaveFileChooser(std::function<QString(QWidget*)> chooser) { chooseFile_ = std::move(chooser); }
@@ -58,6 +74,8 @@ class MonitorBox : public QPlainTextEdit {
   void BuildMenu();
   void SaveLogAs();
   QByteArray Stamped(const QByteArray& text) const;
+  // Puts the text on screen, after what is there.
+  void Show(const QByteArray& text);
 
   QByteArray bytes_;
   QMenu* menu_ = nullptr;
@@ -66,6 +84,9 @@ class MonitorBox : public QPlainTextEdit {
   QAction* unrecognised_ = nullptr;
   std::function<QTime()> clock_;
   std::function<QString(QWidget*)> chooseFile_;
+  QByteArray record_;  // the entries, each with its line end
+  QDateTime recordStarted_;
+  ConversationRecorder recorder_;
 };
 
 }  // namespace zel::ui

@@ -24,13 +24,14 @@ QString Reason(const QString& path, const QString& systemWords) {
 
 }  // namespace
 
-QString WriteLogFile(const QString& path, const QString& text) {
+QString WriteLogFile(const QString& path, const QString& text) { return WriteLogFile(path, text.toUtf8()); }
+
+QString WriteLogFile(const QString& path, const QByteArray& bytes) {
   if (path.isEmpty()) return QStringLiteral("没有给出文件名。");
   QSaveFile file(path);
   // Never write the target in place: a failure must leave it whole.
   file.setDirectWriteFallback(false);
   if (!file.open(QIODevice::WriteOnly)) return Reason(path, file.errorString());
-  const QByteArray bytes = text.toUtf8();
   if (file.write(bytes) != bytes.size()) {
     const QString words = file.errorString();
     file.cancelWriting();

@@ -10,5 +10,7 @@ namespace zel::ui {
 // target as it was and no half-written file behind. Returns the empty string,
 // or why it failed, in Chinese, naming the file or folder.
 QString WriteLogFile(const QString& path, const QString& text);
+// The same for text already in UTF-8.
+QString WriteLogFile(const QString& path, const QByteArray& utf8);
 
 }  // namespace zel::ui

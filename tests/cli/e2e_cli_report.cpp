@@ -8,6 +8,7 @@
 #include "support/cli_expected.h"
 #include "support/cli_json_lines.h"
 #include "support/cli_rig.h"
+#include "support/record_text.h"
 #include "support/xml_tree.h"
 
 #include <QtTest>
@@ -31,11 +32,16 @@ QStringList EventNames(const QList<QJsonObject>& objects) {
   return names;
 }
 
-// Each line as printed for the port: "PORT: " before it, and a line end after.
-QString PrintedFor(const QString& port, const QStringList& lines) {
-  QString text;
-  for (const QString& line : lines) text += port + ": " + line + '\n';
-  return text;
+// The entries of a conversation record in system-out with tag `tag`, as
+// UTF-8 text (their payloads).
+QStringList RecordPayloads(const XmlElement& testCase, char tag) {
+  QByteArray text = testCase.First("system-out").text.toUtf8();
+  if (text.endsWith('\n')) text.chop(1);
+  QStringList payloads;
+  for (const QByteArray& p : zel::test::record::PayloadsOf(text.split('\n'), tag)) {
+    payloads << QString::fromUtf8(p);
+  }
+  return payloads;
 }
 
 QMap<QString, QString> Properties(const XmlElement& testCase) {
@@ -137,22 +143,22 @@ void E2eCliReport::threePortsReportAndIdentity() {
   QCOMPARE(cases[0].ChildTags(), (QStringList{"properties", "system-out"}));
   QCOMPARE(Properties(cases[0]), (QMap<QString, QString>{{"serial", expected::ModsimImei()},
                                                           {"revision", expected::ModsimRevision()}}));
-  QCOMPARE(cases[0].First("system-out").text,
-           PrintedFor(good.Device(),
-                      {expected::Connected(), expected::EchoOff(),
-                       expected::IdentityLine(expected::ModsimImei(), expected::ModsimRevision()),
-                       expected::SimPresent(), expected::Registered(), expected::SignalNormal(),
-                       Ok(expected::SignalNormal())}));
+  // The port's conversation: what the host wrote, and the monitor's lines.
+  QCOMPARE(RecordPayloads(cases[0], '>'),
+           (QStringList{"ATE0\\x0D\\x0A", "AT+CGSN\\x0D\\x0A", "AT+CGMR\\x0D\\x0A",
+                        "AT+ESIMS?\\x0D\\x0A", "AT+COPS?\\x0D\\x0A", "AT+CSQ\\x0D\\x0A"}));
+  QVERIFY(RecordPayloads(cases[0], '|').contains(expected::SignalNormal()));
+  QVERIFY(!RecordPayloads(cases[0], '<').isEmpty());
 
   QCOMPARE(cases[1].attributes.value("status"), QString("fail"));
   QCOMPARE(cases[1].ChildTags(), (QStringList{"properties", "failure", "system-out"}));
   QCOMPARE(cases[1].First("failure").attributes.value("message"), expected::SimAbsent());
   QCOMPARE(Properties(cases[1]),
            (QMap<QString, QString>{{"serial", "356938035643809"}, {"revision", "R7 build 12"}}));
-  QCOMPARE(cases[1].First("system-out").text,
-           PrintedFor(noSim.Device(), {expected::Connected(), expected::EchoOff(),
-                                       expected::IdentityLine("356938035643809", "R7 build 12"),
-                                       expected::SimAbsent(), Failed(1, expected::SimAbsent())}));
+  QCOMPARE(RecordPayloads(cases[1], '>'),
+           (QStringList{"ATE0\\x0D\\x0A", "AT+CGSN\\x0D\\x0A", "AT+CGMR\\x0D\\x0A",
+                        "AT+ESIMS?\\x0D\\x0A"}));
+  QVERIFY(RecordPayloads(cases[1], '|').contains(expected::SimAbsent()));
 
   const QString silence = "no reply within 1 s (awaiting the echo-off confirmation)";
   QCOMPARE(cases[2].attributes.value("status"), QString("fail"));
@@ -160,8 +166,9 @@ void E2eCliReport::threePortsReportAndIdentity() {
   QCOMPARE(cases[2].First("error").attributes.value("message"), silence);
   QCOMPARE(Properties(cases[2]),
            (QMap<QString, QString>{{"serial", expected::Unknown()}, {"revision", expected::Unknown()}}));
-  QCOMPARE(cases[2].First("system-out").text,
-           PrintedFor(silent.Device(), {expected::Connected(), Failed(4, silence)}));
+  // The silent module said nothing: the echo-off command is all there is.
+  QCOMPARE(RecordPayloads(cases[2], '>'), QStringList{"ATE0\\x0D\\x0A"});
+  QCOMPARE(RecordPayloads(cases[2], '<'), QStringList());
 }
 
 void E2eCliReport::identityOnTheWire_data() {
@@ -314,6 +321,9 @@ void E2eCliReport::repeatFailsTheSecondRoundOnly() {
     QCOMPARE(cases[i].attributes.value("name"), module.Device() + QStringLiteral(" round %1").arg(i + 1));
     QCOMPARE(cases[i].ChildTags(), i == 1 ? (QStringList{"failure", "system-out"}) : QStringList{"system-out"});
   }
+  // Each round's conversation is its own: the second ends at the SIM query.
+  QCOMPARE(RecordPayloads(cases[1], '>'), (QStringList{"ATE0\\x0D\\x0A", "AT+ESIMS?\\x0D\\x0A"}));
+  QCOMPARE(RecordPayloads(cases[2], '>').size(), 4);
 
   // The same rounds in plain lines, against a module just started.
   RecordedModule again(dir_, "repeat-plain");

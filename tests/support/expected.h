@@ -216,6 +216,16 @@ inline const QByteArray kUnknownReplyShown = "\\x0D\\x0A+CME ERROR: 10\\x0D\\x0A
 }  // namespace monitor
 
 // ---------------------------------------------------------------------------
+// The conversation record (docs/record-format.md)
+namespace record {
+
+inline constexpr QByteArrayView kFirstLine = "# zelmoran record 1";
+// Each entry line: a time, a space, the tag, and a space before the payload.
+inline constexpr QByteArrayView kEntryPattern = R"(^\d\d:\d\d:\d\d\.\d\d\d [<>*|!]( .*)?$)";
+
+}  // namespace record
+
+// ---------------------------------------------------------------------------
 // The open-failure box's reasons. %-markers are filled by each test with the
 // facts of its own set-up (device, user, PID).
 namespace open_failure {

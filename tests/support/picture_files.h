@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QString>
 
 namespace zel::test {
@@ -15,6 +16,19 @@ namespace zel::test {
 inline QByteArray PictureBytes(int length) {
   QByteArray bytes(length, Qt::Uninitialized);
   for (int i = 0; i < length; ++i) bytes[i] = static_cast<char>((i * 7 + i / 256 * 13) & 0xff);
+  return bytes;
+}
+
+// Picture bytes of every value but 'A' and 'a', in no order: whatever part
+// of it reaches a module out of upload mode (one that restarted mid-picture)
+// cannot begin a command there, nor end the picture early.
+inline QByteArray PictureWithoutCommands(qsizetype length, quint32 seed = 20261213) {
+  QByteArray bytes(length, Qt::Uninitialized);
+  QRandomGenerator random(seed);
+  for (char& c : bytes) {
+    c = static_cast<char>(random.bounded(256));
+    if (c == 'A' || c == 'a') ++c;
+  }
   return bytes;
 }
 

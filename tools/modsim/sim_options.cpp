@@ -106,6 +106,25 @@ const QList<OptionRule>& Rules() {
        [](SimOptions& o, const QString&) { o.identityPrefixed = true; return true; }},
       {"--paced", nullptr, "read no faster than the host's line rate (10 bits a byte)",
        [](SimOptions& o, const QString&) { o.paced = true; return true; }},
+      {"--replay", "FILE",
+       "play the module of a conversation record (docs/record-format.md) instead",
+       [](SimOptions& o, const QString& v) { o.replay = v; return !v.isEmpty(); }},
+      {"--speed", "X", "replay: the record's pauses divided by X (default 1; 0: no pauses)",
+       [](SimOptions& o, const QString& v) {
+         bool ok = false;
+         const double x = v.toDouble(&ok);
+         if (!ok || !(x >= 0) || x > 1e6) return false;
+         o.replaySpeed = x;
+         return true;
+       }},
+      {"--on-divergence", "stop|error",
+       "replay: when the host leaves the record, answer nothing more (default) or ERROR to every command",
+       [](SimOptions& o, const QString& v) {
+         if (v == QLatin1String("stop")) o.onDivergence = DivergenceAction::Stop;
+         else if (v == QLatin1String("error")) o.onDivergence = DivergenceAction::Error;
+         else return false;
+         return true;
+       }},
   };
   return rules;
 }
@@ -114,6 +133,7 @@ const QList<OptionRule>& Rules() {
 
 ParsedOptions ParseSimOptions(const QStringList& arguments) {
   ParsedOptions result;
+  QString replayOnly;  // a switch of the replay, given
   for (qsizetype i = 0; i < arguments.size(); ++i) {
     QString name = arguments[i];
     QString value;
@@ -149,6 +169,10 @@ ParsedOptions ParseSimOptions(const QStringList& arguments) {
       result.error = QStringLiteral("bad value for %1: %2").arg(name, value);
       return result;
     }
+    if (name == QLatin1String("--speed") || name == QLatin1String("--on-divergence")) replayOnly = name;
+  }
+  if (!replayOnly.isEmpty() && result.options.replay.isEmpty()) {
+    result.error = QStringLiteral("%1 belongs to --replay").arg(replayOnly);
   }
   return result;
 }
@@ -165,7 +189,12 @@ QString SimUsage() {
       "Standard input takes one command a line: banner, say TEXT (\\r \\n \\t \\\\ \\xHH),\n"
       "noise N, hangup, restart, quit. Its end is ignored.\n"
       "A command line begins at its AT prefix; bytes before it on the line are\n"
-      "line noise, neither echoed nor answered.\n\n");
+      "line noise, neither echoed nor answered.\n"
+      "With --replay FILE it plays the module of a conversation record instead: after\n"
+      "each command the host sends (and each open, and each picture) the bytes the\n"
+      "record's module sent, paced as recorded. Its events: open, close, cmd LINE,\n"
+      "picture N, picture-tail N (recorded M), replay-done (the record is played\n"
+      "out), divergence WHERE: WHAT (also on standard error).\n\n");
   for (const auto& s : Rules()) {
     QString left = QLatin1String(s.name);
     if (s.valueName) left += QLatin1Char(' ') + QLatin1String(s.valueName);

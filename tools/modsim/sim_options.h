@@ -10,6 +10,9 @@ namespace zel::modsim {
 
 enum class MmsOutcome { Ok, Fail, None };
 
+// What the replayed module does once the host has left the record.
+enum class DivergenceAction { Stop, Error };
+
 struct SimOptions {
   bool exitOnHangup = false;   // end when the host closes the port (or the module hangs up)
   bool banner = true;          // "+EIND: 128  ready!" each time the host opens the port
@@ -35,6 +38,9 @@ struct SimOptions {
   QByteArray imei = "490154203237518";   // the answer to AT+CGSN
   QByteArray revision = "MODSIM_V1.0";   // the answer to AT+CGMR
   bool identityPrefixed = false;         // "+CGSN: ..." and "+CGMR: ..." instead of bare lines
+  QString replay;              // play the module of this conversation record instead
+  double replaySpeed = 1.0;    // the record's pauses divided by this; 0: no pauses
+  DivergenceAction onDivergence = DivergenceAction::Stop;
 };
 
 struct ParsedOptions {

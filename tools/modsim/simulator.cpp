@@ -49,6 +49,14 @@ int Simulator::Run() {
     }
   }
   QString error;
+  if (!options_.replay.isEmpty()) {
+    ReplayScript script;
+    if (!LoadReplayScript(options_.replay, &script, &error)) {
+      std::fprintf(stderr, "zelmoran-modsim: %s\n", qPrintable(error));
+      return 2;
+    }
+    replay_ = std::make_unique<ReplaySession>(std::move(script), options_, *this);
+  }
   if (!device_.Create(&error)) {
     std::fprintf(stderr, "zelmoran-modsim: %s\n", qPrintable(error));
     return 1;
@@ -64,6 +72,7 @@ int Simulator::PollTimeoutMs(qint64 nowUs) const {
   qint64 due = LLONG_MAX;
   if (bannerPhase_ != BannerPhase::Idle) due = std::min(due, bannerDueUs_);
   if (session_.NextDeadlineUs() >= 0) due = std::min(due, session_.NextDeadlineUs());
+  if (replay_ && replay_->NextDeadlineUs() >= 0) due = std::min(due, replay_->NextDeadlineUs());
   if (attached_ && readBlockedUntilUs_ >= 0) due = std::min(due, readBlockedUntilUs_);
   if (attached_ && outputHeld_) due = std::min(due, nowUs + kRawLineCheckUs);
   if (!attached_) due = std::min(due, nowUs + (device_.OpenWatchFd() >= 0 ? kHostCheckUs : kHostCheckNoWatchUs));
@@ -130,6 +139,7 @@ void Simulator::PollOnce() {
     ServeBanner(now);
   }
   session_.OnTime(now);
+  if (replay_) replay_->OnTime(now);
   if (hangUpRequested_) DropLine();
 }
 
@@ -174,9 +184,11 @@ void Simulator::OnHostOpened(qint64 nowUs) {
   pacer_.Reset(nowUs);
   Event("open");
   session_.Open(++hostSessions_);
+  if (replay_) replay_->HostOpened();
   // The host makes the line raw and discards pending input right after its
-  // open; a banner sent before that is lost or mangled by the cooked line.
-  if (options_.banner && !options_.silent) {
+  // open; a banner (or a record's first words) sent before that is lost or
+  // mangled by the cooked line.
+  if ((options_.banner && !options_.silent) || replay_) {
     bannerPhase_ = BannerPhase::AwaitRawLine;
     bannerDueUs_ = nowUs;
     bannerGiveUpUs_ = nowUs + kRawLineGiveUpUs;
@@ -190,6 +202,7 @@ void Simulator::OnHostClosed() {
   outputHeld_ = false;
   readBlockedUntilUs_ = -1;
   session_.Stop();
+  if (replay_) replay_->HostClosed();
   // The line settings stay as the host left them, as a serial port's do (a
   // host that opens again at once may already have set its own), and so
   // does what it left unread: hosts discard pending input when they open.
@@ -199,6 +212,12 @@ void Simulator::OnHostClosed() {
 
 void Simulator::ServeBanner(qint64 nowUs) {
   if (bannerPhase_ == BannerPhase::AwaitRawLine && nowUs >= bannerDueUs_) {
+    if ((device_.HostLineIsRaw() || nowUs >= bannerGiveUpUs_) && replay_) {
+      // The record's own pauses follow.
+      bannerPhase_ = BannerPhase::Idle;
+      replay_->LineReady(nowUs);
+      return;
+    }
     if (device_.HostLineIsRaw() || nowUs >= bannerGiveUpUs_) {
       bannerPhase_ = BannerPhase::Delay;
       bannerDueUs_ = nowUs + qint64(options_.bannerDelayMs) * 1000;
@@ -282,6 +301,11 @@ void Simulator::Deliver(QByteArrayView bytes, qint64 nowUs) {
       done += n;
     }
   }
+  // A record holds what the host received, garbled or not: no rates of our own.
+  if (replay_) {
+    replay_->Receive(bytes, nowUs);
+    return;
+  }
   // At another rate than the module's the bytes arrive as framing errors:
   // a module makes nothing of them.
   if (HostLineRate(device_.MasterFd()) != moduleRate_) {
@@ -294,7 +318,7 @@ void Simulator::Deliver(QByteArrayView bytes, qint64 nowUs) {
 void Simulator::Transmit(QByteArrayView bytes) {
   if (!attached_ || bytes.isEmpty()) return;
   const int hostRate = HostLineRate(device_.MasterFd());
-  const bool garbled = hostRate != moduleRate_;
+  const bool garbled = !replay_ && hostRate != moduleRate_;
   const QByteArray out = garbled ? Garble(junk_, bytes, hostRate, moduleRate_) : bytes.toByteArray();
   if (output_.size() + out.size() > kMaxOutput) return;
   output_ += out;
@@ -342,6 +366,7 @@ void Simulator::DropLine() {
   hangUpRequested_ = false;
   Event("hangup");
   session_.Stop();
+  if (replay_) replay_->HostClosed();
   attached_ = false;
   bannerPhase_ = BannerPhase::Idle;
   output_.clear();

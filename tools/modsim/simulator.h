@@ -8,9 +8,11 @@
 #include "tools/modsim/module_line.h"
 #include "tools/modsim/module_session.h"
 #include "tools/modsim/pty_device.h"
+#include "tools/modsim/replay_session.h"
 #include "tools/modsim/sim_options.h"
 
 #include <QByteArray>
+#include <memory>
 
 namespace zel::modsim {
 
@@ -49,6 +51,7 @@ class Simulator : public ModuleLine {
   const SimOptions& options_;
   PtyDevice device_;
   ModuleSession session_;
+  std::unique_ptr<ReplaySession> replay_;  // --replay: the record's module instead of the session
   JunkBytes junk_;
   LinePacer pacer_;
   ControlInput control_;

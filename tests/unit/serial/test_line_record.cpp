@@ -1,0 +1,107 @@
+// The record's feeds at their source: the port gives each read as it came,
+// before a byte of it reaches the handler, and its opens, closes and the
+// loss of the device; the dialogue gives each command as it is written
+// (one held back by a picture stream when it goes out) and only the count of
+// picture data.
+
+#include "link/conversation_recorder.h"
+#include "link/module_dialogue.h"
+#include "serial/serial_port.h"
+#include "support/expected.h"
+#include "support/fake_panel.h"
+#include "support/fake_port.h"
+#include "support/fake_serial_device.h"
+
+#include <QTest>
+
+using zel::ConversationRecorder;
+using zel::ModuleDialogue;
+using zel::SerialPort;
+using zel::test::FakePanel;
+using zel::test::FakePort;
+using zel::test::FakeSerialDevice;
+namespace ex = zel::expected;
+
+namespace {
+
+// A recorder whose clock stands still, writing into a list.
+struct Lines {
+  QList<QByteArray> list;
+  ConversationRecorder recorder{[this](const QByteArray& line) { list << line; },
+                                [] { return QDateTime(QDate(2026, 12, 13), QTime(10, 0, 0, 1)); }};
+};
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+}  // namespace
+
+class LineRecordTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { qputenv("ZELMORAN_COM1", "/dev/zelmoran-fake"); }
+
+  void portGivesEachReadBeforeItsBytesAreDelivered() {
+    Lines lines;
+    auto device = std::make_unique<FakeSerialDevice>();
+    FakeSerialDevice* fake = device.get();
+    SerialPort port(std::move(device));
+    port.SetRecorder(&lines.recorder);
+    QByteArray delivered;
+    QList<QByteArray> seenAtFirstByte;
+    port.SetByteHandler([&](uint8_t b) {
+      if (delivered.isEmpty()) seenAtFirstByte = lines.list;
+      delivered += char(b);
+    });
+    QVERIFY(port.Open());
+    fake->Receive("\r\n+CSQ: 23,99\r\n\r");
+    fake->Receive(QByteArray("\nOK\r\n\0", 6));
+    Settle();
+    const QList<QByteArray> expected = {"10:00:00.001 ! open COM1 /dev/zelmoran-fake",
+                                        "10:00:00.001 < \\x0D\\x0A+CSQ: 23,99\\x0D\\x0A\\x0D",
+                                        "10:00:00.001 < \\x0AOK\\x0D\\x0A\\x00"};
+    QCOMPARE(seenAtFirstByte, expected);
+    QCOMPARE(delivered, QByteArray("\r\n+CSQ: 23,99\r\n\r\nOK\r\n\0", 22));
+
+    // The device goes away: its loss, then the close; a close of a closed port says nothing.
+    fake->Break();
+    Settle();
+    QVERIFY(!port.IsOpen());
+    port.Close();
+    QCOMPARE(lines.list.mid(3), (QList<QByteArray>{"10:00:00.001 ! lost", "10:00:00.001 ! close"}));
+
+    // A reopen, and its close.
+    QVERIFY(port.Open());
+    port.Close();
+    QCOMPARE(lines.list.mid(5), (QList<QByteArray>{"10:00:00.001 ! open COM1 /dev/zelmoran-fake",
+                                                   "10:00:00.001 ! close"}));
+  }
+
+  void dialogueGivesCommandsAsWrittenAndTheCountOfPictureData() {
+    Lines lines;
+    FakePanel panel;
+    FakePort port;
+    ModuleDialogue dialogue(panel, port);
+    dialogue.SetRecorder(&lines.recorder);
+    dialogue.SendToModule(ex::kEchoOff.toByteArray(), true);
+    dialogue.HoldLineForStream();
+    QVERIFY(dialogue.SendPictureData(QByteArray(256, '\xFF')));
+    dialogue.SendToModule(ex::kSignalQuery.toByteArray(), true);  // held behind the stream
+    QVERIFY(dialogue.SendPictureData(QByteArray(40, 'x')));
+    QVERIFY(dialogue.SendStreamEndCommand(ex::kUploadEnd.toByteArray()));
+    dialogue.ReleaseLineAfterStream();
+    port.open = false;
+    dialogue.SendToModule(ex::kSimQuery.toByteArray(), true);  // nothing reaches a closed port
+    QVERIFY(!dialogue.SendPictureData(QByteArray(8, 'x')));
+    QCOMPARE(lines.list, (QList<QByteArray>{"10:00:00.001 > ATE0\\x0D\\x0A", "10:00:00.001 * 256",
+                                            "10:00:00.001 * 40", "10:00:00.001 > AT^MMSUPEND\\x0D\\x0A",
+                                            "10:00:00.001 > AT+CSQ\\x0D\\x0A"}));
+    QCOMPARE(port.Written(), ex::kEchoOff.toByteArray() + QByteArray(256, '\xFF') + QByteArray(40, 'x') +
+                                 ex::kUploadEnd.toByteArray() + ex::kSignalQuery.toByteArray());
+  }
+};
+
+QTEST_GUILESS_MAIN(LineRecordTest)
+#include "test_line_record.moc"
