@@ -72,6 +72,7 @@ void JunitReport::Take(const PortEvent& event) {
   TestCase& testCase = CaseFor(event);
   if (!event.recordLine.isEmpty()) {
     testCase.record += event.recordLine;
+    testCase.record += '\n';
     return;
   }
   testCase.printed << PlainLine(ports_.at(event.port), event);
