@@ -28,6 +28,7 @@ set(ZEL_TIME_LIMIT_unit_reply_dispatcher 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_connection_test 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_baud_switch 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_dialogue_events 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_lines_set_aside 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_upload_start 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_picture_stream 13)  # 4.1 s
 set(ZEL_TIME_LIMIT_unit_mms_send 5)  # 0.2 s

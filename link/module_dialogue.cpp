@@ -36,6 +36,7 @@ bool ModuleDialogue::SendToModule(const QByteArray& data, bool echo) {
 
 bool ModuleDialogue::WriteCommand(const QByteArray& data, bool echo, bool keepInput) {
   ClearReceiveBuffer();
+  linesSetAside_.NoteCommandSent(data, keepInput);
   if (echo) AppendToMonitor(JoinText({texts::PcLabel(), BytesToText(data)}));
   if (closing_) return false;
   return keepInput ? port_.SendKeepingInput(data) : port_.Send(data);
