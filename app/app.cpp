@@ -54,6 +54,7 @@ void App::WireControls() {
   port_->SetByteHandler([this](uint8_t byte) { dialogue_.OnModuleByte(byte); });
   connect(port_, &SerialPort::deviceLost, this, [this] { toggle_.OnDeviceLost(); });
   dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
+  dialogue_.SetPictureCloser([this] { upload_.ClosePicture(); });
 
   auto onClick = [this](QPushButton* button, auto handler) {
     connect(button, &QPushButton::clicked, this, handler);
