@@ -31,6 +31,8 @@ struct SimOptions {
   qint64 sayAfter = -1;        // picture bytes after which sayText is sent (once)
   QByteArray sayText;
   bool paced = false;          // read no faster than the host's line rate
+  qint64 noticesSeed = -1;     // unsolicited result codes at moments drawn from this seed; -1: none
+  bool echoAfterRestart = false;  // restart without a banner after each opening's first ATE0
 };
 
 struct ParsedOptions {
