@@ -1,5 +1,6 @@
-// The handler of every received byte: the buffer grows by the byte, then the
-// reply table is tested row by row.
+// The handler of every received byte: the buffer grows by the byte; where a
+// line ends, a line the module said on its own (or its echo) is set aside;
+// then the reply table is tested row by row.
 
 #include "link/module_dialogue.h"
 #include "link/reply_table.h"

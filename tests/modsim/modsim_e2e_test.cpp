@@ -116,6 +116,20 @@ class ModsimE2eTest : public QObject {
     QCOMPARE(host.Drain(), kBanner);
   }
 
+  // Until its banner the module is starting: a command sent then finds no
+  // module to answer it, and none answers it after the banner either.
+  void nothingIsTakenBeforeTheBanner() {
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--banner-delay", "300"}));
+    QVERIFY(host.Write("ATE0\r\n"));
+    QCOMPARE(sim.NextEvent("starting"), QByteArray("starting 6"));
+    QVERIFY(!sim.NextEvent("banner").isEmpty());
+    QCOMPARE(host.Drain(), kBanner);
+    QVERIFY(!sim.Events().contains("cmd ATE0"));
+    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
+  }
+
   void echoUntilEchoOff() {
     ModsimProcess sim;
     PtyHost host;

@@ -288,6 +288,12 @@ void Simulator::Deliver(QByteArrayView bytes, qint64 nowUs) {
     Event("ignored " + QByteArray::number(bytes.size()));
     return;
   }
+  // A module still starting up, its banner not yet sent, takes nothing in:
+  // it cannot answer a command and then announce that it has just started.
+  if (bannerPhase_ != BannerPhase::Idle) {
+    Event("starting " + QByteArray::number(bytes.size()));
+    return;
+  }
   session_.Receive(bytes, nowUs);
 }
 
