@@ -46,6 +46,7 @@ void ModuleSession::Start() {
   pictureBytes_ = 0;
   pictureTooBig_ = false;
   mmsDueUs_ = -1;
+  noticeDueUs_ = -1;  // the first of a session comes a pause after its start
   stopped_ = false;
 }
 
@@ -264,13 +265,15 @@ qint64 ModuleSession::NextDeadlineUs() const {
 
 void ModuleSession::OnTime(qint64 nowUs) {
   // Notices of its own come at any moment but in the middle of a picture,
-  // whose bytes the module is busy reading.
+  // whose bytes the module is busy reading, and while the host is still
+  // setting its line up: said then, they would reach it as junk after it
+  // has cleared its line.
   if (notices_.On() && !options_.silent && !stopped_) {
     if (noticeDueUs_ < 0) {
       noticeDueUs_ = nowUs + notices_.PauseUs();
     } else if (nowUs >= noticeDueUs_) {
       noticeDueUs_ = nowUs + notices_.PauseUs();
-      if (mode_ == Mode::Command) Notice(notices_.Next());
+      if (mode_ == Mode::Command && line_.HostListening()) Notice(notices_.Next());
     }
   }
   if (mmsDueUs_ < 0 || nowUs < mmsDueUs_) return;

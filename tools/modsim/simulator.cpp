@@ -60,6 +60,11 @@ int Simulator::Run() {
 
 void Simulator::Event(QByteArrayView line) { PrintEvent(line); }
 
+bool Simulator::HostListening() const {
+  return attached_ && !outputHeld_ && device_.HostLineIsRaw() &&
+         HostLineRate(device_.MasterFd()) == moduleRate_;
+}
+
 int Simulator::PollTimeoutMs(qint64 nowUs) const {
   qint64 due = LLONG_MAX;
   if (bannerPhase_ != BannerPhase::Idle) due = std::min(due, bannerDueUs_);
