@@ -60,6 +60,7 @@ void App::WireControls() {
   dialogue_.SetRecorder(&window_.Recorder());
   connect(port_, &SerialPort::deviceLost, this, [this] { toggle_.OnDeviceLost(); });
   dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
+  dialogue_.SetPictureCloser([this] { upload_.ClosePicture(); });
 
   auto onClick = [this](QPushButton* button, auto handler) {
     connect(button, &QPushButton::clicked, this, handler);

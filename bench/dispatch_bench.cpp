@@ -56,19 +56,25 @@ double NsPerByteEmpty(const QByteArray& noise) {
   return best;
 }
 
-double NsPerByteAfterMegabyte(const QByteArray& noise, const QByteArray& more) {
+// `more` fed after `before`, which stays in the buffer; `allKept`: nothing
+// of either may match a reply or be set aside.
+double NsPerByteAfter(QByteArrayView before, const QByteArray& more, bool allKept) {
   double best = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     Rig rig;
-    rig.Feed(QByteArrayView(noise).first(kMegabyte));
+    rig.Feed(before);
     const double start = ThreadCpuNs();
     rig.Feed(more);
     best = std::min(best, (ThreadCpuNs() - start) / double(more.size()));
-    if (rig.dialogue.State().receiveBuffer.Size() != kMegabyte + more.size()) {
+    if (allKept && rig.dialogue.State().receiveBuffer.Size() != before.size() + more.size()) {
       Figures::Fail("noise matched a reply");
     }
   }
   return best;
+}
+
+double NsPerByteAfterMegabyte(const QByteArray& noise, const QByteArray& more) {
+  return NsPerByteAfter(QByteArrayView(noise).first(kMegabyte), more, true);
 }
 
 // The signal step reads its figure from the whole buffer and logs all of it;
@@ -105,6 +111,17 @@ int main(int argc, char** argv) {
           Goal::AtLeast, 5);
   f.Check("dispatcher in memory, 1 MB / empty", full / empty, "", 2, Goal::AtMost, 2);
   f.Report("signal step completing after 1 MB of noise", SignalStepAfterMegabyteMs(noise), "ms", 2);
+
+  // Whole lines are looked at where they end, and an unsolicited result code
+  // is taken out of the buffer's end: neither may make a byte dearer when
+  // the buffer is long.
+  const QByteArray lines = NoiseLinesWithNotices(kMeasured, 3);
+  const double linesEmpty = NsPerByteEmpty(lines);
+  const double linesFull = NsPerByteAfter(QByteArrayView(noise).first(kMegabyte), lines, false);
+  const std::string lined = "dispatcher in memory, noise lines and notices";
+  f.Report(lined + ", empty buffer", linesEmpty, "ns/byte");
+  f.Report(lined + ", 1 MB of noise before", linesFull, "ns/byte");
+  f.Check(lined + ", 1 MB / empty", linesFull / linesEmpty, "", 2, Goal::AtMost, 2);
 
   const PortCost portEmpty = DispatchThroughPort({}, more, kRuns);
   const PortCost portFull = DispatchThroughPort(noise.first(kMegabyte), more, kRuns);

@@ -29,4 +29,32 @@ inline QByteArray UnmatchedNoise(qsizetype size, quint32 seed) {
   return noise;
 }
 
+// Lines of such noise, each framed by "\r\n" as a module frames its replies,
+// with an unsolicited result code as every eighth line: a module that chats
+// about its network while nothing it says is understood. The line breaks
+// are where the dispatcher looks at whole lines.
+inline QByteArray NoiseLinesWithNotices(qsizetype size, quint32 seed) {
+  static const QByteArray kNotices[] = {"\r\n+CIEV: 2,3\r\n", "\r\n+CREG: 1\r\n", "\r\nRING\r\n",
+                                        "\r\n+CMTI: \"SM\",3\r\n"};
+  QRandomGenerator random(seed);
+  const QByteArray noise = UnmatchedNoise(size, seed);
+  QByteArray lines;
+  lines.reserve(size + 64);
+  qsizetype taken = 0;
+  for (int line = 1; lines.size() < size; ++line) {
+    if (line % 8 == 0) {
+      lines += kNotices[random.bounded(4)];
+      continue;
+    }
+    const qsizetype length = 30 + random.bounded(40);
+    QByteArray text = noise.mid(taken % (noise.size() - length), length);
+    // Whole characters only: a lead byte would take the line's "\r" as its partner.
+    if (IsLeadByte(text.front())) text.front() = 'x';
+    if (IsLeadByte(text.back())) text.back() = 'x';
+    lines += "\r\n" + text + "\r\n";
+    taken += length;
+  }
+  return lines;
+}
+
 }  // namespace zel::bench

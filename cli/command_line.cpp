@@ -30,10 +30,13 @@ const char* const kCommands =
     "\n"
     "Exit codes: 0 every port succeeded, 1 a module answered with a failure,\n"
     "2 bad usage or input (nothing written), 3 a port could not be opened or was\n"
-    "lost, 4 an awaited reply did not come in time, 130 interrupted. With several\n"
-    "ports or rounds the highest code wins. A JUnit report or a log file that\n"
-    "cannot be written whole leaves that code as it is, except that a run that\n"
-    "succeeded ends with 5.\n";
+    "lost, 4 an awaited reply did not come in time, 6 the picture changed while\n"
+    "it was being sent, 130 interrupted. With several ports or rounds the highest\n"
+    "code wins. A JUnit report or a log file that cannot be written whole leaves\n"
+    "that code as it is, except that a run that succeeded ends with 5.\n"
+    "\n"
+    "What a module says on its own (RING, +CREG: ..., its echo) is printed as a\n"
+    "notice event and changes no result.\n";
 
 constexpr int kMaxRounds = 1'000'000;
 
@@ -55,11 +58,10 @@ QString PictureProblem(const QString& path) {
   if (info.size() > PictureUpload::kMaxPictureLength) {
     return WindowWords(texts::PictureTooLarge()) + QStringLiteral(" (%1: %2 bytes)").arg(path).arg(info.size());
   }
-  // The upload opens the picture for reading and writing, and silently
-  // skips one it cannot; say so here instead.
+  // The upload skips a picture it cannot open without a word; say so here.
   QFile file(path);
-  if (!file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
-    return QStringLiteral("cannot open %1 for reading and writing: %2").arg(path, file.errorString());
+  if (!file.open(QIODevice::ReadOnly | QIODevice::ExistingOnly)) {
+    return QStringLiteral("cannot open %1 for reading: %2").arg(path, file.errorString());
   }
   return {};
 }
@@ -142,7 +144,8 @@ PortRequest MapPort(const QString& given) {
   port.given = given;
   const QRegularExpressionMatch match = com.match(given);
   if (match.hasMatch()) {
-    port.portNumber = PortNumberFromText(given);
+    // The pattern is a port name: it always gives a number.
+    port.portNumber = PortNumberFromText(given).value_or(1);
     port.device = PortDevice(port.portNumber);
   } else {
     port.device = given;

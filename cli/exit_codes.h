@@ -10,9 +10,10 @@ enum ExitCode : int {
   kPortFailed = 3,     // a port could not be opened or was lost
   kTimedOut = 4,       // an awaited reply did not come in time
   // Every port succeeded, but a report or log file could not be written
-  // whole (--log-dir). Never given when a port failed: that code stands.
+  // whole (--junit, --log-dir). Never given when a port failed: that code stands.
   kReportOrLogNotWritten = 5,
-  kInterrupted = 130,  // SIGINT or SIGTERM
+  kPictureChanged = 6,  // the picture file changed while it was being sent
+  kInterrupted = 130,   // SIGINT or SIGTERM
 };
 
 // A report or log that could not be written never hides the run's result:

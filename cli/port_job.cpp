@@ -29,6 +29,7 @@ PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, Even
   dialogue_.InitCommandWords();
   dialogue_.SetEvents(this);
   dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
+  dialogue_.SetPictureCloser([this] { upload_.ClosePicture(); });
   serial_.SetByteHandler([this](uint8_t byte) { dialogue_.OnModuleByte(byte); });
   connect(&serial_, &SerialPort::deviceLost, this, &PortJob::OnDeviceLost);
   panel_.onOpenFailure = [this](const QString& reason) {
@@ -161,13 +162,23 @@ void PortJob::AskIdentity() {
 
 // A notice comes from inside the dispatcher, before the matched row has
 // done its part (set its flag, cleared the buffer): the next command goes
-// out once that delivery is over, as a click would.
+// out once that delivery is over, as a click would. Nor does it go out
+// while the dialogue waits in the middle of a step of its own (the banner's
+// echo-off is still to go out after its pause): the dialogue's command
+// would then follow ours onto the line, into a picture's data.
 void PortJob::Next(void (PortJob::*step)()) {
   const Phase expected = phase_;
   QMetaObject::invokeMethod(
       this,
       [this, step, expected] {
-        if (phase_ == expected) (this->*step)();
+        if (phase_ != expected) return;
+        if (dialogue_.Waiting()) {
+          QTimer::singleShot(1, this, [this, step, expected] {
+            if (phase_ == expected) Next(step);
+          });
+          return;
+        }
+        (this->*step)();
       },
       Qt::QueuedConnection);
 }
@@ -205,6 +216,7 @@ void PortJob::RunJob() {
         return;
       }
       uploadAccepted_ = false;
+      pictureChange_.clear();
       Await(Phase::UploadStart, job_.timeoutMs, "the OK to the upload start");
       upload_.BeginPictureUpload();
       if (!uploadAccepted_) Finish(kBadUsage, QStringLiteral("the picture could not be read"));
@@ -329,6 +341,19 @@ void PortJob::ReplyMatched(ModuleReply reply, const QByteArray& text) {
   }
 }
 
+// What the module said on its own is shown and judged by nothing: a notice
+// during a raw command is no part of its reply.
+void PortJob::LineSetAside(AsideLine kind, const QByteArray& bytes) {
+  if (phase_ == Phase::Finished) return;
+  if (phase_ == Phase::AtReply) {
+    const qsizetype at = atReply_.lastIndexOf(bytes);
+    if (at >= 0) atReply_.remove(at, bytes.size());
+  }
+  Report(QStringLiteral("notice"), gbk::Decode(bytes).trimmed(),
+         {{QStringLiteral("kind"),
+           kind == AsideLine::Echo ? QStringLiteral("echo") : QStringLiteral("unsolicited")}});
+}
+
 void PortJob::VerdictGiven(Verdict verdict) {
   if (phase_ != Phase::Checking) return;
   switch (verdict) {
@@ -393,10 +418,26 @@ void PortJob::UploadProgress(qint64 sent, qint64 total) {
   sink_(event);
 }
 
+void PortJob::PictureChanged(qint64 sent, qint64 measured) {
+  if (phase_ != Phase::Streaming) return;
+  pictureChange_ =
+      QStringLiteral("the picture changed while it was being sent: %1 of %2 bytes sent")
+          .arg(sent)
+          .arg(measured);
+  Report(QStringLiteral("picture-changed"), Words(texts::PictureChangedDuringUpload()),
+         {{QStringLiteral("sent"), sent}, {QStringLiteral("measured"), measured}});
+}
+
 void PortJob::UploadDataEnded(bool complete) {
   if (phase_ != Phase::Streaming) return;
   if (!complete) {
     Finish(kPortFailed, QStringLiteral("the picture was cut off"));
+    return;
+  }
+  // The end command is out, so the module has left upload mode; what it
+  // holds is not the picture that was chosen.
+  if (!pictureChange_.isEmpty()) {
+    Finish(kPictureChanged, pictureChange_);
     return;
   }
   Report(QStringLiteral("upload-end"), QStringLiteral("picture sent"));

@@ -66,11 +66,13 @@ class PortJob : public QObject, private DialogueEvents {
   // DialogueEvents
   void ByteReceived(uint8_t byte) override;
   void ReplyMatched(ModuleReply reply, const QByteArray& text) override;
+  void LineSetAside(AsideLine kind, const QByteArray& bytes) override;
   void VerdictGiven(Verdict verdict) override;
   void RateSwitched(int bitsPerSecond) override;
   void UploadStarted(qint64 length) override;
   void UploadRefused() override;
   void UploadProgress(qint64 sent, qint64 total) override;
+  void PictureChanged(qint64 sent, qint64 measured) override;
   void UploadDataEnded(bool complete) override;
   void MmsOrdered() override;
   void MmsRefused() override;
@@ -114,6 +116,7 @@ class PortJob : public QObject, private DialogueEvents {
   static constexpr int kMaxRestarts = 3;
   QByteArray atReply_;
   IdentityQuestions identity_;
+  QString pictureChange_;  // why the picture sent is not the one measured; empty when it is
   int reportedPercent_ = -1;
 };
 

@@ -20,7 +20,7 @@ set(ZEL_TIME_LIMIT_gui_monitor 5)  # 0.6 s
 set(ZEL_TIME_LIMIT_gui_app_shell 8)  # 2.5 s
 set(ZEL_TIME_LIMIT_gui_control_states 11)  # 3.4 s with both cores held busy
 set(ZEL_TIME_LIMIT_gui_picture_dialog 5)  # 0.3 s
-set(ZEL_TIME_LIMIT_modsim_e2e 51)  # 16.9 s with both cores held busy
+set(ZEL_TIME_LIMIT_modsim_e2e 75)  # 24.1 s with the machine busy (other builds and soaks)
 set(ZEL_TIME_LIMIT_unit_text_ops 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_command_channel 5)  # 0.2 s
 set(ZEL_TIME_LIMIT_unit_receive_buffer 35)  # 11.4 s with both cores held busy
@@ -28,6 +28,7 @@ set(ZEL_TIME_LIMIT_unit_reply_dispatcher 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_connection_test 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_baud_switch 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_dialogue_events 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_lines_set_aside 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_upload_start 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_picture_stream 13)  # 4.1 s
 set(ZEL_TIME_LIMIT_unit_mms_send 5)  # 0.2 s

@@ -13,6 +13,7 @@
 #include "link/reply_table.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
+#include "link/unsolicited_table.h"
 #include "link/wire.h"
 #include "support/fake_panel.h"
 #include "support/fake_port.h"
@@ -130,6 +131,10 @@ void FuzzDispatcher(uint8_t flags, QByteArrayView module) {
     for (const ReplyRow& row : ReplyTable()) {
       Require(!RowHolds(row, state), "a recognisable reply was left in the buffer");
     }
+    // A line that ended is set aside at once when the module sends it on its own.
+    const ReceiveBuffer& buffer = state.receiveBuffer;
+    Require(!buffer.Bytes().endsWith(wire::kLineEnd) || !IsUnsolicited(buffer.CompletedLine()),
+            "an unsolicited line was left in the buffer");
     if (i % 61 == 0) CheckBuffer(state.receiveBuffer);
     // The serial component delivers nothing more once the port has closed
     // (a completed rate switch closes it), not even the rest of a chunk.
@@ -184,6 +189,25 @@ void FuzzTextOps(QByteArrayView bytes) {
   ReceiveBuffer buffer;
   for (char c : text) buffer.Append(c);
   CheckBuffer(buffer);
+
+  // Cut back to a line start, and to any length: as if the rest never came.
+  const qsizetype lastLine = text.lastIndexOf(wire::kLineEnd);
+  const qsizetype lineStart = lastLine < 0 ? 0 : lastLine + 2;
+  for (qsizetype keep : {lineStart, text.size() / 2, qsizetype(a % 5)}) {
+    ReceiveBuffer cut;
+    for (char c : text) cut.Append(c);
+    cut.Truncate(keep);
+    Require(cut.Bytes() == text.left(keep), "Truncate kept other bytes");
+    CheckBuffer(cut);
+    ReceiveBuffer fresh;
+    for (char c : text.left(keep)) fresh.Append(c);
+    for (char c : QByteArray("\r\n+CREG: 1\r\n")) {
+      Require(cut.Append(c) == fresh.Append(c), "a cut buffer ends its lines elsewhere");
+    }
+    Require(cut.CompletedLineFrameStart() == fresh.CompletedLineFrameStart(),
+            "a cut buffer frames its lines elsewhere");
+    CheckBuffer(cut);
+  }
 }
 
 }  // namespace

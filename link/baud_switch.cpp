@@ -44,4 +44,18 @@ void ModuleDialogue::CompleteBaudSwitch() {
   if (events_) events_->RateSwitched(switchedTo);
 }
 
+// The module still runs at the rate it had. The caption goes back to the
+// rate the refused click asked for; after two clicks the 115200 one, set
+// last, stands, as the completion's text does.
+void ModuleDialogue::FailBaudSwitch() {
+  if (state_.baud9600Pending) {
+    SetBaud9600Pending(false);
+    if (!closing_) panel_.SetBaudButtonCaption(wire::kBaudCaption9600.toByteArray());
+  }
+  if (state_.baud115200Pending) {
+    SetBaud115200Pending(false);
+    if (!closing_) panel_.SetBaudButtonCaption(wire::kBaudCaption115200.toByteArray());
+  }
+}
+
 }  // namespace zel

@@ -6,19 +6,23 @@
 #include "link/texts.h"
 #include "link/wire.h"
 
-#include <algorithm>
-#include <limits>
-
 namespace zel {
 
 namespace {
 
-// The signal answer "\r\n+CSQ: 23,99" puts its figure at byte 9. The figure
-// is read there whatever came before the answer; an echoed command in front
-// moves the figure away and the verdict becomes abnormal.
-constexpr int kSignalFigurePosition = 9;
-
 bool SignalIsNormal(int32_t value) { return value > 6 && value < 30; }
+
+// The figure of "+CSQ: 23,99": after the prefix, blanks skipped, up to the
+// first comma that follows. Whatever came before the answer does not move
+// it; an answer without a comma has no figure (0).
+int32_t SignalFigure(const ReceiveBuffer& buffer) {
+  const int prefix = buffer.Find(wire::kSignalPrefix);
+  if (prefix < 1) return 0;
+  const QByteArrayView answer =
+      QByteArrayView(buffer.Bytes()).sliced(prefix - 1 + wire::kSignalPrefix.size());
+  const int comma = FindText(answer, wire::kComma);
+  return comma == -1 ? 0 : TextToInt(MidText(answer, 1, comma - 1));
+}
 
 }  // namespace
 
@@ -62,15 +66,7 @@ void ModuleDialogue::OperatorStep() {
 void ModuleDialogue::SignalStep() {
   SetSignalQueryPending(false);
   LogReply(texts::GprsLabel());
-  const ReceiveBuffer& buffer = state_.receiveBuffer;
-  const int comma = buffer.Find(wire::kComma);
-  const int space = buffer.Find(wire::kSpace);
-  // Without a comma the length is negative and the figure empty.
-  const int64_t length = (int64_t{comma} - space) - 1;
-  const int clampedLength = static_cast<int>(
-      std::clamp<int64_t>(length, -1, std::numeric_limits<int>::max()));
-  const int32_t value = TextToInt(MidText(buffer.Bytes(), kSignalFigurePosition, clampedLength));
-  const bool normal = SignalIsNormal(value);
+  const bool normal = SignalIsNormal(SignalFigure(state_.receiveBuffer));
   AppendToMonitor(normal ? texts::VerdictSignalNormal() : texts::VerdictSignalAbnormal());
   if (events_) events_->VerdictGiven(normal ? Verdict::SignalNormal : Verdict::SignalAbnormal);
   ClearReceiveBuffer();

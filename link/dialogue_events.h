@@ -26,6 +26,13 @@ enum class ModuleReply : uint8_t {
   SignalAnswer,
 };
 
+// A complete line set aside before the reply rows see it.
+enum class AsideLine : uint8_t {
+  None,
+  Notice,  // an unsolicited result code or indication of the module
+  Echo,    // the module's echo of the command last sent
+};
+
 // The connection test's judgements; NotRegistered is the operator step's
 // silent outcome (the window shows no line for it).
 enum class Verdict : uint8_t {
@@ -45,6 +52,9 @@ class DialogueEvents {
   virtual void ByteReceived(uint8_t /*byte*/) {}
   // A row of the reply table matched; `text` is the buffer it matched.
   virtual void ReplyMatched(ModuleReply /*reply*/, const QByteArray& /*text*/) {}
+  // A line was set aside, logged and taken out of the buffer; `bytes` are
+  // the ones taken out, its line breaks included.
+  virtual void LineSetAside(AsideLine /*kind*/, const QByteArray& /*bytes*/) {}
   virtual void VerdictGiven(Verdict /*verdict*/) {}
   // The module's OK to a rate switch; the port has been closed.
   virtual void RateSwitched(int /*bitsPerSecond*/) {}
@@ -54,6 +64,9 @@ class DialogueEvents {
   // The chosen picture was refused before anything was sent.
   virtual void UploadRefused() {}
   virtual void UploadProgress(qint64 /*sent*/, qint64 /*total*/) {}
+  // The picture file did not hold the bytes measured when it was chosen:
+  // `sent` of them went out, not `measured`. UploadDataEnded follows.
+  virtual void PictureChanged(qint64 /*sent*/, qint64 /*measured*/) {}
   // The stream is over: `complete` when every byte and the end command were
   // handed to the port, false when the port went away or the stream stopped.
   virtual void UploadDataEnded(bool /*complete*/) {}

@@ -37,6 +37,7 @@ bool ModuleDialogue::SendToModule(const QByteArray& data, bool echo) {
 
 bool ModuleDialogue::WriteCommand(const QByteArray& data, bool echo, bool keepInput) {
   ClearReceiveBuffer();
+  linesSetAside_.NoteCommandSent(data, keepInput);
   if (echo) AppendToMonitor(JoinText({texts::PcLabel(), BytesToText(data)}));
   if (closing_) return false;
   // Recorded before the write: the answer may arrive while it is under way.

@@ -4,6 +4,7 @@
 // Everything runs on the window's event thread; no locks.
 
 #include "link/dialogue_events.h"
+#include "link/lines_set_aside.h"
 #include "link/link_state.h"
 #include "link/module_port.h"
 #include "link/panel.h"
@@ -94,6 +95,9 @@ class ModuleDialogue {
   // at once from now on, and the controls are no longer touched.
   void BeginShutdown();
   bool Closing() const { return closing_; }
+  // A Delay is under way: a handler of the dialogue waits to go on (the
+  // banner's row, say, still has its echo-off to send).
+  bool Waiting() const { return !waits_.empty(); }
 
   // --- reply dispatcher (reply_dispatcher.cpp) ---
   void OnModuleByte(uint8_t received);
@@ -107,6 +111,9 @@ class ModuleDialogue {
   // --- temporary rate switch (baud_switch.cpp) ---
   void SwitchModuleBaudRate();
   void CompleteBaudSwitch();
+  // The module refused the switch (ERROR): it keeps its rate, so the flag
+  // is cleared and the button offers the same switch again.
+  void FailBaudSwitch();
 
   // --- the picture stream's hold on the line ---
   // While a picture streams, its chunks and its end command are the only
@@ -136,6 +143,8 @@ class ModuleDialogue {
   // Row 3, case A runs the picture stream, which lives with the picture
   // upload; it is attached here when the window is put together.
   void SetPictureStreamer(std::function<void()> streamer) { streamPicture_ = std::move(streamer); }
+  // The module refused the upload start: the chosen picture is closed.
+  void SetPictureCloser(std::function<void()> closer) { closePicture_ = std::move(closer); }
 
  private:
   void ShowActionButtonsDisabled(bool disabled);
@@ -147,6 +156,13 @@ class ModuleDialogue {
   // Carries out a matching row of the reply table; false when the window
   // began closing during a wait, so the dispatcher must stop.
   bool PerformReplyRow(const ReplyRow& row);
+  // The last byte ended a line: an unsolicited code or the echo of the
+  // command last sent is logged and taken out of the buffer. False when the
+  // window began closing meanwhile.
+  bool SetAsideCompletedLine();
+  // An ERROR or a file-system error answered the upload start: the picture
+  // will not be streamed.
+  void RefuseUploadStart();
   // A byte arrived: the quiet second starts again.
   void NoteByteForQuietReport();
   void OnQuietTimer();
@@ -155,6 +171,8 @@ class ModuleDialogue {
   ModulePort& port_;
   LinkState state_;
   std::function<void()> streamPicture_;
+  std::function<void()> closePicture_;
+  LinesSetAside linesSetAside_;
   DialogueEvents* events_ = nullptr;
   std::function<void(int ms)> waitObserver_;
   ConversationRecorder* recorder_ = nullptr;

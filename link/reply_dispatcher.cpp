@@ -1,10 +1,14 @@
-// The handler of every received byte: the buffer grows by the byte, then the
-// reply table is tested row by row.
+// The handler of every received byte: the buffer grows by the byte; where a
+// line ends, a line the module said on its own (or its echo) is set aside;
+// then the reply table is tested row by row.
 
 #include "link/module_dialogue.h"
 #include "link/reply_table.h"
 #include "link/text_ops.h"
+#include "link/texts.h"
 #include "link/wire.h"
+
+#include <algorithm>
 
 namespace zel {
 
@@ -22,14 +26,37 @@ void ModuleDialogue::OnModuleByte(uint8_t received) {
   // The byte joins the buffer as its one-byte text: the byte 0 makes the
   // empty text (CharFromCode) and leaves the buffer as it was; the rows are
   // tested all the same. Appended directly, without a text per byte.
-  if (received != 0) state_.receiveBuffer.Append(static_cast<char>(received));
+  const bool lineEnded = received != 0 && state_.receiveBuffer.Append(static_cast<char>(received));
   NoteByteForQuietReport();
+  // Whole lines only, and only where one ends: a notice or an echo is gone
+  // before the rows see the buffer.
+  if (lineEnded && !SetAsideCompletedLine()) return;
 
   // Every row is tested once, on the buffer and flags as the rows before it
   // (and any handler nested in their waits) left them.
   for (const ReplyRow& row : ReplyTable()) {
     if (RowHolds(row, state_) && !PerformReplyRow(row)) return;
   }
+}
+
+bool ModuleDialogue::SetAsideCompletedLine() {
+  ReceiveBuffer& buffer = state_.receiveBuffer;
+  const AsideLine kind = linesSetAside_.Sort(buffer);
+  if (kind == AsideLine::None) return true;
+  const qsizetype from = buffer.CompletedLineFrameStart();
+  const QByteArray bytes = buffer.Bytes().sliced(from);
+  // Logged as a reply is, without what was shown already as unrecognised.
+  const qsizetype unshown = std::min(bytes.size(), buffer.Unreported().size());
+  AppendToMonitor(JoinText({texts::GprsLabel(), QByteArrayView(bytes).last(unshown)}));
+  buffer.Truncate(from);
+  if (events_) events_->LineSetAside(kind, bytes);
+  return !closing_;
+}
+
+void ModuleDialogue::RefuseUploadStart() {
+  SetUploadStartPending(false);
+  if (closePicture_) closePicture_();
+  AppendToMonitor(texts::UploadRefusedByModule());
 }
 
 bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
@@ -51,8 +78,12 @@ bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
       const QByteArray echoOff = TextToBytes(wire::kEchoOff);
       // The restarted module is out of upload mode: its echo-off cannot land
       // in picture data, and it goes first, before the commands held back.
+      // The picture bytes that reached the module after it started are a
+      // command line to it, and one that met an "AT" in the picture is open
+      // still: a line end first closes it, or the echo-off would only add
+      // to it.
       if (cut) {
-        WriteCommand(echoOff, true, false);
+        WriteCommand(JoinBytes({wire::kLineEnd, echoOff}), true, false);
       } else {
         SendToModule(echoOff, true);
       }
@@ -79,6 +110,13 @@ bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
         restartNoticeStands_ = false;
       } else if (row.status) {
         SetStatus(row.status());
+      }
+      // As with the bare OK, an upload start goes first: a rate switch
+      // waits for an answer of its own.
+      if (row.refusesUploadStart && state_.uploadStartPending) {
+        RefuseUploadStart();
+      } else if (row.refusesRateSwitch && (state_.baud9600Pending || state_.baud115200Pending)) {
+        FailBaudSwitch();
       }
       ClearReceiveBuffer();
       return true;

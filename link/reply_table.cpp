@@ -39,10 +39,17 @@ constexpr std::array<ReplyRow, 13> kReplyTable = {{
      .test = Equals,
      .text = wire::kFileSystemError,
      .label = texts::GprsLabel,
-     .status = texts::StatusFileSystemError},
-    // 6, 7: logged, nothing else; a flag awaiting a reply stays set.
+     .status = texts::StatusFileSystemError,
+     .refusesUploadStart = true},
+    // 6: refuses an upload start or a rate switch under way; any other flag
+    // awaiting a reply stays set.
     {.reply = ModuleReply::Error,
-     .test = Equals, .text = wire::kError, .label = texts::GprsLabel},
+     .test = Equals,
+     .text = wire::kError,
+     .label = texts::GprsLabel,
+     .refusesUploadStart = true,
+     .refusesRateSwitch = true},
+    // 7: logged, nothing else.
     {.reply = ModuleReply::PictureDataError,
      .test = Equals, .text = wire::kPictureDataError, .label = texts::GprsLabel},
     // 8

@@ -28,7 +28,7 @@ enum class ReplyAction : uint8_t {
   // Mark the picture uploaded when asked, enable the action buttons when
   // asked, log with `label`, show `status` when there is one (unless
   // `yieldsToRestartNotice` and the status line tells of an upload cut short
-  // by a restart), clear.
+  // by a restart), refuse an upload start or a rate switch when asked, clear.
   Report,
   // The connection-test steps; each logs, judges and clears on its own.
   SimStep,
@@ -52,6 +52,10 @@ struct ReplyRow {
   bool enablesActionButtons = false;
   // A routine confirmation that leaves the restart notice standing once.
   bool yieldsToRestartNotice = false;
+  // While an upload start awaits its answer, this reply refuses it; else,
+  // while a rate switch awaits its answer, this one refuses that.
+  bool refusesUploadStart = false;
+  bool refusesRateSwitch = false;
 };
 
 // All thirteen rows, in test order.

@@ -42,6 +42,10 @@ const QByteArray& PictureTooLarge();         // "\r\n图片大小超过最大发
 const QByteArray& InvalidRecipients();       // "\r\n请填写有效的手机号码或者是邮箱！\r\n"
 const QByteArray& PictureNotUploaded();      // "\r\n请先上传图片！\r\n"
 const QByteArray& TitleNotSendable();        // "\r\n彩信标题含有无法发送的字符！\r\n"
+// "\r\n模块拒绝了图片上传！\r\n": the module answered the upload start with an error.
+const QByteArray& UploadRefusedByModule();
+// "\r\n图片文件在上传过程中发生了变化！\r\n": the file no longer held the bytes measured.
+const QByteArray& PictureChangedDuringUpload();
 
 // Window
 const QByteArray& WindowCaption();   // "彩信模块测试工具 Zelmoran"

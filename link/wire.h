@@ -53,6 +53,27 @@ inline constexpr QByteArrayView kRevisionPrefix = "+CGMR:";
 inline constexpr QByteArrayView kOkLine = "OK";
 inline constexpr QByteArrayView kErrorLine = "ERROR";
 inline constexpr QByteArrayView kCmeErrorPrefix = "+CME ERROR:";
+// Unsolicited result codes (3GPP TS 27.007) and the module's own
+// indications: lines a module sends on its own, at any moment. A line is one
+// of them when it is exactly the first two, or begins with one of the others.
+inline constexpr QByteArrayView kRing = "RING";
+inline constexpr QByteArrayView kNoCarrier = "NO CARRIER";
+inline constexpr QByteArrayView kCallRing = "+CRING:";
+inline constexpr QByteArrayView kCallerId = "+CLIP:";
+inline constexpr QByteArrayView kNetworkRegistration = "+CREG:";
+inline constexpr QByteArrayView kGprsRegistration = "+CGREG:";
+inline constexpr QByteArrayView kEpsRegistration = "+CEREG:";
+inline constexpr QByteArrayView kIndicatorEvent = "+CIEV:";
+inline constexpr QByteArrayView kMessageStored = "+CMTI:";
+inline constexpr QByteArrayView kMessageDelivered = "+CMT:";
+inline constexpr QByteArrayView kBroadcastMessage = "+CBM:";
+inline constexpr QByteArrayView kStatusReport = "+CDS:";
+inline constexpr QByteArrayView kSupplementaryService = "+CUSD:";
+inline constexpr QByteArrayView kTimeZone = "+CTZV:";
+inline constexpr QByteArrayView kIndication = "+EIND:";
+// The indication that the banner carries ("+EIND: 128  ready!"): the start-up
+// banner's own row takes it.
+inline constexpr QByteArrayView kBannerIndication = "+EIND: 128";
 
 // Captions of the temporary-rate button, naming the rate the next click asks for.
 inline constexpr QByteArrayView kBaudCaption115200 = "115200bps";

@@ -31,6 +31,7 @@ void PictureUpload::StreamPicture() {
   // Only one stream at a time: a nested one would interleave two pictures.
   if (streaming_) return;
   streaming_ = true;
+  bytesStreamed_ = 0;
   dialogue_.HoldLineForStream();
 
   const UploadState& state = state_;
@@ -60,8 +61,9 @@ PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
   if (!port_.IsOpen()) return DataOutcome::PortClosed;
 
   if (!state.chunkBuffer.isEmpty()) dialogue_.SendPictureData(state.chunkBuffer);
+  bytesStreamed_ = state.chunkBuffer.size();
   if (DialogueEvents* events = dialogue_.Events()) {
-    events->UploadProgress(state.chunkBuffer.size(), state.pictureLength);
+    events->UploadProgress(bytesStreamed_, state.pictureLength);
   }
   state.chunkBuffer = SpentChunk();
   return DataOutcome::Done;
@@ -79,20 +81,21 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
 
     QFile* file = state.pictureFile.get();
     state.chunkBuffer = ReadUpTo(file, state.chunkSize);
-    // Floating point on purpose: the status count is defined as a double in
-    // its shortest form (NumberText); every count that occurs is whole, so
-    // the operator sees plain digits.
-    double counted = static_cast<double>(state.chunkSize) * pass;
     if (pass == passes) {
       state.chunkBuffer = JoinBytes({state.chunkBuffer, ReadUpTo(file, state.tailLength)});
-      counted += state.tailLength;
     }
-    dialogue_.SetStatus(
-        JoinText({texts::UploadedPrefix(), NumberText(counted), texts::UploadedSuffix()}));
-    // A file that shrank since it was chosen gives short reads; an empty one writes nothing.
+    // The count is of the bytes read and about to be written: a file that
+    // shrank since it was chosen gives short reads, and the status says so.
+    // In floating point, as the count is defined (NumberText's shortest
+    // form); every count that occurs is whole, so it shows plain digits.
+    bytesStreamed_ += state.chunkBuffer.size();
+    dialogue_.SetStatus(JoinText({texts::UploadedPrefix(),
+                                  NumberText(static_cast<double>(bytesStreamed_)),
+                                  texts::UploadedSuffix()}));
+    // An empty read writes nothing.
     if (!state.chunkBuffer.isEmpty()) dialogue_.SendPictureData(state.chunkBuffer);
     if (DialogueEvents* events = dialogue_.Events()) {
-      events->UploadProgress(static_cast<qint64>(counted), state.pictureLength);
+      events->UploadProgress(bytesStreamed_, state.pictureLength);
     }
 
     if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
@@ -103,9 +106,20 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
   return DataOutcome::Done;
 }
 
+bool PictureUpload::PictureChanged() const {
+  const QFile* file = state_.pictureFile.get();
+  const qint64 size = file && file->isOpen() ? file->size() : 0;
+  return bytesStreamed_ != state_.pictureLength || size != state_.pictureLength;
+}
+
 void PictureUpload::FinishStream(DataOutcome outcome) {
   UploadState& state = state_;
+  // Only a stream that ran to its end can tell: a cut one sent less anyway.
+  const bool changed = outcome == DataOutcome::Done && PictureChanged();
   if (state.pictureFile) state.pictureFile->close();
+  // The module still gets its end command: it must leave upload mode,
+  // whatever it now holds.
+  if (changed) dialogue_.AppendToMonitor(texts::PictureChangedDuringUpload());
 
   // A closing window may have lost its controls and must not hear from the
   // module again: nothing more is written or shown. A restarted module is
@@ -131,6 +145,7 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
   streaming_ = false;
   dialogue_.ReleaseLineAfterStream();
   if (DialogueEvents* events = dialogue_.Events()) {
+    if (changed) events->PictureChanged(bytesStreamed_, state.pictureLength);
     events->UploadDataEnded(outcome == DataOutcome::Done && endSent);
   }
 }

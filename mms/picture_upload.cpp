@@ -15,15 +15,15 @@ namespace zel {
 
 namespace {
 
-// Opened for reading and writing, as the upload has always done it, so a
-// read-only picture is refused, silently. Nothing is created: the picture
+// Opened for reading only: the upload never writes the picture, so a
+// read-only file or mount serves as well. Nothing is created: the picture
 // must already be there. Unbuffered: QFile would otherwise read ahead 16 KB,
 // holding more than one chunk and sending stale bytes of a file that shrank
 // during the stream; each chunk must be read from the file as it is then.
 std::unique_ptr<QFile> OpenPicture(const QString& path) {
   if (path.isEmpty()) return nullptr;
   auto file = std::make_unique<QFile>(path);
-  if (!file->open(QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
+  if (!file->open(QIODevice::ReadOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered)) {
     return nullptr;
   }
   return file;
@@ -43,6 +43,10 @@ PictureUpload::PictureUpload(ModuleDialogue& dialogue, Panel& panel, const Modul
     : dialogue_(dialogue), panel_(panel), port_(port), chooser_(chooser) {}
 
 void PictureUpload::Release() { state_.chunkBuffer = QByteArray(); }
+
+void PictureUpload::ClosePicture() {
+  if (state_.pictureFile) state_.pictureFile->close();
+}
 
 void PictureUpload::BeginPictureUpload() {
   // A new upload would replace the file and counts the running stream reads,

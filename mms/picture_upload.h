@@ -23,6 +23,9 @@ class PictureUpload {
   void StreamPicture();
   // True while StreamPicture runs (between its first chunk and its end command).
   bool Streaming() const { return streaming_; }
+  // The module refused the upload start: the chosen file is closed; a new
+  // upload opens its own.
+  void ClosePicture();
 
   const UploadState& State() const { return state_; }
   // Part of the exit hook: frees the chunk buffer; the file is left as it is.
@@ -46,6 +49,9 @@ class PictureUpload {
   DataOutcome StreamSmallPicture();
   DataOutcome StreamChunks();
   void FinishStream(DataOutcome outcome);
+  // The file no longer holds the bytes measured when it was chosen: it
+  // shrank (fewer were sent) or grew (the rest was left out).
+  bool PictureChanged() const;
   // An upload start that the module has not answered yet is dropped: a late
   // OK must not stream a picture that was refused.
   void DropPendingUploadStart();
@@ -56,6 +62,7 @@ class PictureUpload {
   PictureChooser& chooser_;
   UploadState state_;
   bool streaming_ = false;
+  qint64 bytesStreamed_ = 0;  // picture bytes handed to the port by this stream
 };
 
 }  // namespace zel

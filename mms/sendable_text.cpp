@@ -2,6 +2,7 @@
 
 #include "link/gbk.h"
 #include "link/text_ops.h"
+#include "link/wire.h"
 
 namespace zel {
 
@@ -9,6 +10,9 @@ namespace {
 
 // A number written with dashes is not one the module can dial.
 constexpr QByteArrayView kDash = "-";
+// The send command puts the title after ";": one in the recipients would cut
+// them short and make the rest the title.
+constexpr QByteArrayView kTitleSeparator = wire::kTitleSeparator;
 
 // What the operator typed, as the module's code page carries it. Nothing is
 // returned when a character would come out as "?" in the module, or when a
@@ -24,7 +28,8 @@ std::optional<QByteArray> SendableText(const QString& typed) {
 
 std::optional<QByteArray> SendableRecipients(const QString& typed) {
   std::optional<QByteArray> recipients = SendableText(typed);
-  if (!recipients || FindText(*recipients, kDash) != -1 || TextEquals(*recipients, "")) {
+  if (!recipients || FindText(*recipients, kDash) != -1 ||
+      FindText(*recipients, kTitleSeparator) != -1 || TextEquals(*recipients, "")) {
     return std::nullopt;
   }
   return recipients;

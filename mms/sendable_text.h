@@ -9,8 +9,9 @@
 namespace zel {
 
 // The recipients as the module's code page carries them; nothing when they
-// are empty, hold a dash (not a number the module can dial), a control
-// character, or a character the code page cannot carry.
+// are empty, hold a dash (not a number the module can dial), a ";" (it would
+// begin the title), a control character, or a character the code page
+// cannot carry.
 std::optional<QByteArray> SendableRecipients(const QString& typed);
 
 // The title likewise; an empty title is sendable (the command then has none).

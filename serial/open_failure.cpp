@@ -134,4 +134,11 @@ QString DescribeOpenFailure(int portNumber, const QString& device, const OpenRes
   return facts.namedByPath ? reason : com + QStringLiteral("：") + reason;
 }
 
+QString DescribeUnnamedPort(const QString& typed) {
+  return QStringLiteral(
+             "“%1”不是端口名称，没有打开任何端口。请从列表中选择端口，或输入 COM 加端口号，"
+             "例如 COM16。")
+      .arg(typed.trimmed());
+}
+
 }  // namespace zel

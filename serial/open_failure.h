@@ -28,4 +28,8 @@ OpenFailureFacts GatherOpenFailureFacts(int portNumber, bool namedByPath, const 
 QString DescribeOpenFailure(int portNumber, const QString& device, const OpenResult& result,
                             int baudRate, const OpenFailureFacts& facts);
 
+// The port box holds text that names no port (not "COMn", not an entry):
+// nothing was opened, and the reason says what the box takes.
+QString DescribeUnnamedPort(const QString& typed);
+
 }  // namespace zel

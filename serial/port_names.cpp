@@ -156,21 +156,23 @@ QStringList DevicesOf(const QList<ListedPort>& listed) {
 
 }  // namespace
 
-int PortNumberFromText(const QString& text) {
+std::optional<int> PortNumberFromText(const QString& text) {
   const QString name = text.trimmed();
+  if (name.isEmpty()) return 1;  // no entry chosen: the first port
   constexpr int kPrefixLength = 3;  // "COM"
   if (name.size() <= kPrefixLength ||
       !name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
-    return 1;
+    return std::nullopt;
   }
   const QStringView digits = QStringView(name).mid(kPrefixLength);
   // Digits only: no sign, no blanks, no other script's digits.
   for (QChar c : digits) {
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return 1;
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
   }
   bool ok = false;
   const int n = digits.toInt(&ok);
-  return ok && n >= 1 ? n : 1;
+  if (!ok || n < 1) return std::nullopt;
+  return n;
 }
 
 QString PortDevice(int n) { return DeviceOf(n, ListedSerialDevices); }

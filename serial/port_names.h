@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace zel {
 
@@ -29,8 +30,10 @@ QStringList ListedSerialDevices();
 QStringList InComOrder(QStringList devices);
 
 // The port that the port box's text names: n for "COMn" in any case, with
-// n of 1 or more and blanks around it ignored; 1 for any other text (no entry).
-int PortNumberFromText(const QString& text);
+// n of 1 or more and blanks around it ignored (every entry of the box is
+// one); 1 for an empty box; nothing for any other text ("COM 3", "3"),
+// which names no port.
+std::optional<int> PortNumberFromText(const QString& text);
 
 // The device of COMn, empty when there is none.
 QString PortDevice(int n);

@@ -5,6 +5,7 @@
 #include "link/text_ops.h"
 #include "link/texts.h"
 #include "link/wire.h"
+#include "serial/open_failure.h"
 #include "serial/port_names.h"
 #include "serial/serial_port.h"
 
@@ -29,7 +30,10 @@ void PortToggle::ToggleSerialPort() {
 
   PortSettings& settings = port_.Settings();
   // The entries are COM1 to COM15; a typed "COMn" names port n as well.
-  settings.SetPortNumber(PortNumberFromText(panel_.PortText()));
+  // Other text names no port, and then none is opened: guessing one could
+  // reach another module on the station.
+  const std::optional<int> portNumber = PortNumberFromText(panel_.PortText());
+  if (portNumber) settings.SetPortNumber(*portNumber);
   // The rate box may hold typed text, full-width digits included.
   settings.SetBaudRate(TextToInt(gbk::Encode(panel_.RateText())));
   // 8N1, as the serial line to the module is defined; codes as in PortSettings.
@@ -39,16 +43,20 @@ void PortToggle::ToggleSerialPort() {
 
   panel_.SetPortBoxEnabled(false);
   panel_.SetRateBoxEnabled(false);
-  // A new line starts with no upload under way and no picture to send.
+  // A new line starts with no upload under way, no picture to send and no
+  // rate switch awaited: an OK to the echo-off command must not complete one.
   dialogue_.SetUploadStartPending(false);
   dialogue_.SetPictureUploaded(false);
+  dialogue_.SetBaud115200Pending(false);
+  dialogue_.SetBaud9600Pending(false);
   dialogue_.SetActionButtonsDisabled(false);
 
-  if (!port_.Open()) {
+  if (!portNumber || !port_.Open()) {
     panel_.SetPortBoxEnabled(true);
     panel_.SetRateBoxEnabled(true);
     dialogue_.SetActionButtonsDisabled(true);
-    panel_.ShowOpenFailure(port_.LastOpenError());
+    panel_.ShowOpenFailure(portNumber ? port_.LastOpenError()
+                                      : DescribeUnnamedPort(panel_.PortText()));
     return;
   }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #ifdef Q_OS_UNIX
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -74,7 +75,10 @@ void SleepMicroseconds(long us) {
 }  // namespace
 
 QtSerialDevice::QtSerialDevice() {
-  connect(&port_, &QSerialPort::readyRead, this, &SerialDevice::readyRead);
+  connect(&port_, &QSerialPort::readyRead, this, [this] {
+    emptyReads_ = 0;
+    emit readyRead();
+  });
   connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialDevice::OnError);
 }
 
@@ -92,6 +96,7 @@ OpenResult QtSerialDevice::Open(const QString& path, const PortSettings& setting
   }
   port_.clearError();
   watching_ = true;
+  emptyReads_ = 0;
   return {};
 }
 
@@ -230,11 +235,36 @@ bool QtSerialDevice::Drain(int msecs) {
 
 QByteArray QtSerialDevice::ReadAvailable() { return port_.readAll(); }
 
+bool QtSerialDevice::LineHungUp() const {
+#ifdef Q_OS_UNIX
+  const int fd = static_cast<int>(port_.handle());
+  if (fd < 0) return true;
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, 0) < 0) {
+    if (errno != EINTR) return true;
+  }
+  return (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+#else
+  return true;
+#endif
+}
+
 void QtSerialDevice::OnError(QSerialPort::SerialPortError error) {
   // A hang-up comes as ReadError again and again (the read returns 0), an
   // unplugged adapter as ResourceError or an I/O error: anything but the
-  // harmless kinds means the device is gone.
+  // harmless kinds means the device is gone. But a read that finds nothing
+  // also ends in ReadError: the line had been readable, and then our own
+  // send discarded the input before QSerialPort got to read it. Only a line
+  // that reports its hang-up is gone; the other read is simply retried with
+  // the next byte.
   if (!watching_ || IsHarmless(error)) return;
+  // A line that keeps failing its reads without data or a hang-up between
+  // is given up all the same, rather than spun on.
+  constexpr int kMostEmptyReads = 64;
+  if (error == QSerialPort::ReadError && !LineHungUp() && ++emptyReads_ < kMostEmptyReads) {
+    port_.clearError();
+    return;
+  }
   watching_ = false;
   emit lost();
 }

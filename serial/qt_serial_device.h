@@ -30,11 +30,14 @@ class QtSerialDevice : public SerialDevice {
   bool HoldModemLines(const PortSettings& settings);
   OpenResult DescribeError(const QString& path) const;
   bool HasUntransmittedOutput() const;
+  // The device reports a hang-up (or has no descriptor left).
+  bool LineHungUp() const;
   void OnError(QSerialPort::SerialPortError error);
 
   QSerialPort port_;
   // Errors count as loss only between a completed open and the close.
   bool watching_ = false;
+  int emptyReads_ = 0;  // read errors without a hang-up since the last data
 };
 
 }  // namespace zel

@@ -37,6 +37,10 @@ class E2eCliCommands : public QObject {
   void hangUpMidUpload();
   void jsonLines();
   void progressOnTerminalOnly();
+  void moduleThatSaysMore_data();
+  void moduleThatSaysMore();
+  void atKeepsItsOwnAnswer();
+  void pictureChangedWhileSent();
   // Last: every line the runs above printed with --json.
   void everyJsonLineMatchesTheSchema();
 
@@ -353,6 +357,106 @@ void E2eCliCommands::progressOnTerminalOnly() {
   QCOMPARE(onPipe.ExitCode(), 0);
   QCOMPARE(onPipe.Err(), QString());
   QCOMPARE(onPipe.LinesOf(module.Device()), onTerminal.LinesOf(module.Device()));
+}
+
+void E2eCliCommands::moduleThatSaysMore_data() {
+  QTest::addColumn<QStringList>("moduleArgs");
+  QTest::addColumn<QString>("command");
+  QTest::addColumn<bool>("notices");
+  QTest::addColumn<int>("echoes");
+  QTest::newRow("check, notices") << QStringList{"--notices", "21"} << "check" << true << 0;
+  QTest::newRow("send, notices") << QStringList{"--notices", "42"} << "send" << true << 0;
+  // The three queries; the upload start, its end and the send command.
+  QTest::newRow("check, echo back") << QStringList{"--echo-after-restart"} << "check" << false << 3;
+  QTest::newRow("send, echo back") << QStringList{"--echo-after-restart"} << "send" << false << 3;
+  QTest::newRow("send, both") << QStringList{"--notices", "8", "--echo-after-restart"} << "send"
+                              << true << 3;
+}
+
+// What the module says on its own comes as notice events; the job's other
+// events, its result and the bytes on the line are those of a quiet module.
+void E2eCliCommands::moduleThatSaysMore() {
+  QFETCH(QStringList, moduleArgs);
+  QFETCH(QString, command);
+  QFETCH(bool, notices);
+  QFETCH(int, echoes);
+  const QByteArray picture = PictureBytes(8000, 5);
+  QVERIFY(!picture.isEmpty());
+  const QString path = WriteFile(dir_, QTest::currentDataTag() + QStringLiteral(".jpg"), picture);
+  RecordedModule module(dir_, QTest::currentDataTag());
+  QVERIFY(module.Start(moduleArgs << "--no-banner"));
+  CliProcess cli;
+  const QStringList job =
+      command == "check" ? QStringList{"check"} : QStringList{"send", path, "--to", "13800138000"};
+  QVERIFY(cli.Run(QStringList{"--json", "--port", module.Device()} + job));
+  QCOMPARE(cli.ExitCode(), 0);
+
+  QStringList events;
+  int noticesSeen = 0, echoesSeen = 0;
+  for (const QJsonObject& o : cli.JsonOf(module.Device())) {
+    const QString event = o.value("event").toString();
+    if (event != "notice") {
+      if (event != "progress") events << event;
+      continue;
+    }
+    const QString kind = o.value("kind").toString();
+    QVERIFY2(kind == "unsolicited" || kind == "echo", qPrintable(kind));
+    (kind == "echo" ? echoesSeen : noticesSeen)++;
+  }
+  const QByteArray send = expected::MmsSendPrefix() + "13800138000\r\n";
+  if (command == "check") {
+    QCOMPARE(events, (QStringList{"open", "echo-off", "sim", "registration", "signal", "result"}));
+    QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::ConnectionTestQueries());
+  } else {
+    QCOMPARE(events, (QStringList{"open", "echo-off", "upload-start", "upload-end", "uploaded",
+                                  "mms-ordered", "mms-sending", "mms-sent", "result"}));
+    QCOMPARE(module.Picture(), picture);
+    QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() +
+                                    picture + expected::UploadEndCommand() + send);
+  }
+  qInfo("notices %d, echoes %d", noticesSeen, echoesSeen);
+  QCOMPARE(noticesSeen > 0, notices);
+  QCOMPARE(echoesSeen, echoes);
+}
+
+// A raw command's own information line is its reply; a notice among its
+// lines is a notice event and no part of the reply.
+void E2eCliCommands::atKeepsItsOwnAnswer() {
+  RecordedModule module(dir_, "at-own-answer");
+  QVERIFY(module.Start({"--no-banner", "--silent-on", "AT+CREG"}));
+  CliProcess cli;
+  cli.Start({"--port", module.Device(), "at", "AT+CREG?"});
+  QVERIFY(module.Sim().WaitForEvent("cmd AT+CREG?"));
+  module.Sim().Command("say \\r\\n+CIEV: 2,3\\r\\n\\r\\n+CREG: 0,1\\r\\n\\r\\nOK\\r\\n");
+  QVERIFY(cli.Finish());
+  QCOMPARE(cli.LinesOf(module.Device()), (QStringList{expected::Connected(), expected::EchoOff(),
+                                                      "+CIEV: 2,3", "+CREG: 0,1", "OK", Ok("OK")}));
+  QCOMPARE(cli.ExitCode(), 0);
+}
+
+// The picture shrinks after the runner measured it and before the module's
+// OK lets it stream: the bytes there are sent, the end command goes out,
+// and the job fails with its own exit code, never 0.
+void E2eCliCommands::pictureChangedWhileSent() {
+  QByteArray picture = PictureBytes(3000, 9);
+  // Nothing in it that a module out of upload mode takes for a command.
+  picture.replace('A', 'B').replace('a', 'b');
+  const QString path = WriteFile(dir_, "shrinking.jpg", picture);
+  RecordedModule module(dir_, "shrinking");
+  QVERIFY(module.Start({"--no-banner", "--silent-on", "AT^MMSUPSTART"}));
+  CliProcess cli;
+  cli.Start({"--port", module.Device(), "upload", path});
+  QVERIFY(module.Sim().WaitForEvent("cmd AT^MMSUPSTART"));
+  QVERIFY(!WriteFile(dir_, "shrinking.jpg", picture.left(1000)).isEmpty());
+  module.Sim().Command("say \\r\\nOK\\r\\n");
+  QVERIFY(cli.Finish());
+  QCOMPARE(cli.LinesOf(module.Device()),
+           (QStringList{expected::Connected(), expected::EchoOff(),
+                        expected::PictureLength() + "3000", expected::PictureChanged(),
+                        Failed(6, expected::PictureChangedResult(1000, 3000))}));
+  QCOMPARE(cli.ExitCode(), 6);
+  QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() +
+                                  picture.left(1000) + expected::UploadEndCommand());
 }
 
 void E2eCliCommands::everyJsonLineMatchesTheSchema() {

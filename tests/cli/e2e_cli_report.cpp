@@ -347,8 +347,10 @@ void E2eCliReport::schemaVerdicts_data() {
   QTest::addColumn<bool>("valid");
 
   // The notice a module says on its own, which these runs do not provoke.
-  QTest::newRow("notice") << R"({"port":"COM1","event":"notice","text":"+CREG: 1"})" << true;
-  QTest::newRow("notice without its text") << R"({"port":"COM1","event":"notice"})" << false;
+  QTest::newRow("notice") << R"({"port":"COM1","event":"notice","kind":"unsolicited","text":"+CREG: 1"})"
+                          << true;
+  QTest::newRow("notice without its text") << R"({"port":"COM1","event":"notice","kind":"echo"})" << false;
+  QTest::newRow("notice of no kind") << R"({"port":"COM1","event":"notice","text":"RING"})" << false;
   QTest::newRow("no port") << R"({"event":"echo-off","text":"x"})" << false;
   QTest::newRow("unknown event") << R"({"port":"COM1","event":"dance","text":"x"})" << false;
   QTest::newRow("a field no event has") << R"({"port":"COM1","event":"echo-off","text":"x","extra":1})"

@@ -32,12 +32,13 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand_data() {
   const QByteArray echoOff = zel::expected::kEchoOff.toByteArray();
   const QByteArray echoedOk = zel::expected::GprsLabelBreak() + zel::expected::kEchoOffConfirmed.toByteArray();
   QTest::newRow("module already up") << false << echoOff << Sent(echoOff) + echoedOk;
-  // The banner comes after the open's exchange and means the module has just
-  // started, echo on again: its echo-off is confirmed with the echo once more.
-  QTest::newRow("module announces itself") << true << echoOff + echoOff
-                                           << Sent(echoOff) + echoedOk +
-                                                  Replied("\r\n" + zel::expected::kBanner.toByteArray()) +
-                                                  Sent(echoOff) + echoedOk;
+  // The module is still starting when the open's echo-off comes and takes
+  // no notice of it; its banner sets off the echo-off again, which it
+  // confirms with the echo.
+  QTest::newRow("module announces itself")
+      << true << echoOff + echoOff
+      << Sent(echoOff) + Replied("\r\n" + zel::expected::kBanner.toByteArray()) + Sent(echoOff) +
+             echoedOk;
 }
 
 void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
@@ -51,11 +52,11 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
   QVERIFY(rig.OpenPort());
   QVERIFY(rig.Monitor().startsWith(Sent(zel::expected::kEchoOff)));
 
-  QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
   if (banner) {
+    QCOMPARE(rig.NextEvent("starting"), QByteArray("starting 6"));
     QVERIFY(!rig.NextEvent("banner").isEmpty());
-    QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
   }
+  QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
   QTRY_COMPARE(rig.Monitor(), monitor);
   QCOMPARE(rig.Status(), zel::expected::StatusEchoOff());
 

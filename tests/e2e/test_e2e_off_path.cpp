@@ -5,6 +5,7 @@
 
 #include "support/app_rig.h"
 #include "support/cpu_time.h"
+#include "support/gui_support.h"
 #include "support/monitor_text.h"
 #include "support/expected.h"
 
@@ -40,6 +41,17 @@ QByteArray Filler(qsizetype size) {
   return bytes;
 }
 
+// Picture bytes in which "AT" stands every 50 bytes and no "\r" at all: the
+// part that reaches a restarted module opens a command line there that
+// nothing in the picture ends.
+QByteArray OpenLineFiller(qsizetype size) {
+  QByteArray bytes = Filler(size);
+  for (char& c : bytes) {
+    if (c == '\r') ++c;
+  }
+  for (qsizetype at = 0; at + 2 <= size; at += 50) bytes.replace(at, 2, "AT");
+  return bytes;
+}
 
 // A text as the module's "say" switches take it: \r and \n escaped.
 QString Escaped(QByteArrayView text) {
@@ -61,6 +73,7 @@ class E2eOffPathTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void moduleRestartCutsTheUploadShort_data();
   void moduleRestartCutsTheUploadShort();
   void stepFallingDueDuringAStreamGoesOutAfterIt();
   void lateOkAfterARefusedPictureStreamsNothing();
@@ -73,12 +86,21 @@ void E2eOffPathTest::cleanup() {
   for (const char* n : {"3", "16"}) qunsetenv(QByteArray("ZELMORAN_COM") + n);
 }
 
+void E2eOffPathTest::moduleRestartCutsTheUploadShort_data() {
+  QTest::addColumn<bool>("openLine");
+  QTest::newRow("picture that cannot begin a command") << false;
+  // Without the line end before it, the echo-off would only add to the
+  // command line the picture began, and never be confirmed.
+  QTest::newRow("picture that leaves a command line open") << true;
+}
+
 void E2eOffPathTest::moduleRestartCutsTheUploadShort() {
+  QFETCH(bool, openLine);
   // The module restarts once, after the first 1000 bytes of a picture: its
   // banner again, echo on, out of upload mode, the picture lost.
   AppRig rig;
   QVERIFY(rig.Start({"--no-banner", "--restart-after", "1000"}));
-  const QByteArray picture = Filler(99999);
+  const QByteArray picture = openLine ? OpenLineFiller(99999) : Filler(99999);
   rig.ChoosePicture(rig.WriteTempFile(QStringLiteral("picture.jpg"), picture));
   QVERIFY(!rig.ChosenPicture().isEmpty());
   QVERIFY(rig.OpenAndConfirmEchoOff());
@@ -87,12 +109,27 @@ void E2eOffPathTest::moduleRestartCutsTheUploadShort() {
   rig.Click(ActionButton::Upload);
   QVERIFY(!rig.NextEvent("upload-start").isEmpty());
   QVERIFY(!rig.NextEvent("restart", 20000).isEmpty());
-  // The tool's echo-off, which the restarted module still echoes.
+  // The tool's echo-off, on a line of its own, which the restarted module
+  // still echoes.
   QVERIFY(!rig.NextEvent("cmd ATE0", 20000).isEmpty());
-  const QByteArray monitor = ex::PictureLengthLine(99999) + Sent(ex::kUploadStart) + Replied(ex::kOk) +
-                             Replied("\r\n" + Bytes(ex::kBanner)) + Sent(ex::kEchoOff) +
-                             ex::GprsLabelBreak() + Bytes(ex::kEchoOffConfirmed);
-  QTRY_COMPARE(rig.Monitor(), monitor);
+  const QByteArray echoOff = Bytes(ex::kLineEnd) + Bytes(ex::kEchoOff);
+  const QByteArray cut = ex::PictureLengthLine(99999) + Sent(ex::kUploadStart) + Replied(ex::kOk) +
+                         Replied("\r\n" + Bytes(ex::kBanner)) + Sent(echoOff) +
+                         ex::GprsLabelBreak();
+  // The picture's open line comes back echoed and refused before the confirmation.
+  QVERIFY(
+      rig.WaitUntil([&] { return rig.Monitor().endsWith(Bytes(ex::kEchoOffConfirmed)); }, 10000));
+  const QByteArray monitor = rig.Monitor();
+  QVERIFY(monitor.startsWith(cut));
+  // How much of the picture reached the restarted module after it started
+  // depends on when the tool saw the banner; with an open line the module
+  // echoes and refuses it before it confirms.
+  if (openLine) {
+    qInfo("the picture's open line %s refused",
+          monitor.contains(Bytes(ex::kError)) ? "was" : "was not");
+  } else {
+    QCOMPARE(monitor, cut + Bytes(ex::kEchoOffConfirmed));
+  }
   QCOMPARE(rig.Status(), ex::StatusUploadCutByRestart());
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
   QCOMPARE(rig.Window().ProgressPosition(), 0);
@@ -113,15 +150,15 @@ void E2eOffPathTest::moduleRestartCutsTheUploadShort() {
   // then the echo-off at once, and never the end command of the cut upload.
   QVERIFY(rig.ClosePort());
   const QByteArray start = Bytes(ex::kUploadStart), end = Bytes(ex::kUploadEnd);
-  const QByteArray echoOff = Bytes(ex::kEchoOff);
+  const QByteArray first = Bytes(ex::kEchoOff) + start;
   const QByteArray second = start + picture + end;
   const QByteArray recorded = rig.Recorded();
-  QVERIFY(recorded.startsWith(echoOff + start));
+  QVERIFY(recorded.startsWith(first));
   QVERIFY(recorded.endsWith(echoOff + second));
-  const qsizetype cut = recorded.size() - (echoOff + start).size() - (echoOff + second).size();
-  qInfo("picture bytes written before the restart was seen: %lld", static_cast<long long>(cut));
-  QVERIFY2(cut >= 1000 && cut < picture.size(), qPrintable(QString::number(cut)));
-  QCOMPARE(recorded.mid((echoOff + start).size(), cut), picture.left(cut));
+  const qsizetype sent = recorded.size() - first.size() - (echoOff + second).size();
+  qInfo("picture bytes written before the restart was seen: %lld", static_cast<long long>(sent));
+  QVERIFY2(sent >= 1000 && sent < picture.size(), qPrintable(QString::number(sent)));
+  QCOMPARE(recorded.mid(first.size(), sent), picture.left(sent));
 }
 
 void E2eOffPathTest::stepFallingDueDuringAStreamGoesOutAfterIt() {
@@ -194,7 +231,12 @@ void E2eOffPathTest::typedPortNameOpensThatPort_data() {
   QTest::addColumn<int>("port");
   QTest::newRow("COM16, beyond the entries") << "COM16" << 16;
   QTest::newRow("com3, lower case") << "com3" << 3;
-  QTest::newRow("text that names no port") << "modem" << 1;
+  QTest::newRow("blanks around") << " COM3 " << 3;
+  // Text that names no port opens none: not COM1, which may be another
+  // module on the station. The box says why.
+  QTest::newRow("a name that is no port") << "modem" << 0;
+  QTest::newRow("a blank inside") << "COM 3" << 0;
+  QTest::newRow("a number alone") << "3" << 0;
 }
 
 void E2eOffPathTest::typedPortNameOpensThatPort() {
@@ -203,15 +245,32 @@ void E2eOffPathTest::typedPortNameOpensThatPort() {
   AppRig rig;
   QVERIFY(rig.Start({"--no-banner"}));
   if (port != 1) {
-    // Only the typed port leads to the module.
-    qputenv("ZELMORAN_COM" + QByteArray::number(port), rig.Sim().Device().toLocal8Bit());
-    qputenv("ZELMORAN_COM1", "/dev/zelmoran-no-such-port");
+    // Only the typed port leads to the module; COM1 and COM3 lead to it
+    // when the text names no port.
+    qputenv("ZELMORAN_COM" + QByteArray::number(port == 0 ? 3 : port),
+            rig.Sim().Device().toLocal8Bit());
+    qputenv("ZELMORAN_COM1", port == 0 ? rig.Sim().Device().toLocal8Bit()
+                                       : QByteArray("/dev/zelmoran-no-such-port"));
   }
   QComboBox* box = rig.Window().PortBox();
   box->lineEdit()->selectAll();
   QTest::keyClicks(box->lineEdit(), typed);
   QCOMPARE(box->currentText(), typed);
 
+  if (port == 0) {
+    zel::test::ModalDismisser dismisser;
+    rig.ClickToggle();
+    QTRY_COMPARE(dismisser.texts.size(), 1);
+    QVERIFY2(dismisser.texts.first().contains(
+                 ex::open_failure::kNotAPortName.arg(typed.trimmed())),
+             qPrintable(dismisser.texts.first()));
+    QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
+    QVERIFY(!rig.app().Port().IsOpen());
+    QTest::qWait(200);
+    QVERIFY(!rig.Sim().Events().contains("open"));
+    QCOMPARE(rig.Recorded(), QByteArray());
+    return;
+  }
   QVERIFY(rig.OpenAndConfirmEchoOff());
   QCOMPARE(rig.app().Port().Settings().portNumber, port);
   QVERIFY(rig.ClosePort());

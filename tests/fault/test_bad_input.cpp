@@ -16,8 +16,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <unistd.h>
-
 using namespace zel;
 using namespace zel::test;
 using zel::ui::ControlState;
@@ -135,18 +133,7 @@ void BadInputTest::pictures() {
   const QByteArray monitorBefore = window.MonitorBytes();
   QString path = dir.filePath(QStringLiteral("picture.jpg"));
 
-  if (kind == "missing" || kind == "read-only") {
-    if (kind == "read-only") {
-      if (geteuid() == 0) {
-        // File modes do not bind root; a sysfs attribute without a write side
-        // does: it can be read, never opened for writing.
-        path = QStringLiteral("/sys/kernel/uevent_seqnum");
-        QVERIFY(QFile::exists(path));
-      } else {
-        QVERIFY(WriteFile(path, PictureBytes(300)));
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
-      }
-    }
+  if (kind == "missing") {
     rig.Upload(path);
     // Refused in silence: the status names the chosen picture, nothing else.
     QCOMPARE(rig.Status(), expected::StatusPictureChosen());
@@ -173,6 +160,11 @@ void BadInputTest::pictures() {
   const int length = kind == "empty" ? 0 : kind == "limit" ? 99999 : 5000;
   const QByteArray picture = PictureBytes(length);
   QVERIFY(WriteFile(path, picture));
+  // The upload only reads the picture: a read-only one goes like any other.
+  if (kind == "read-only") {
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther));
+  }
   QByteArray expected = picture;
   if (kind == "shrinks" || kind == "vanishes") {
     // The file changes in the events the stream dispatches after its fourth
@@ -202,6 +194,9 @@ void BadInputTest::pictures() {
              AllEvents(rig).constData());
     QTRY_COMPARE(rig.Status(), expected::StatusPictureUploaded());
     QCOMPARE(rig.PictureKept(), expected);
+    // A file that shrank under the stream is no longer the picture chosen.
+    QCOMPARE(window.MonitorBytes().contains(expected::PictureChangedDuringUpload()),
+             kind == "shrinks");
   }
   QCOMPARE(window.Progress()->Position(), 0);
   QVERIFY(!ProcessHoldsOpen(path));

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -113,6 +114,20 @@ class ModsimE2eTest : public QObject {
     QVERIFY(host.SetRate(9600));
     QVERIFY(!sim.NextEvent("banner").isEmpty());
     QCOMPARE(host.Drain(), kBanner);
+  }
+
+  // Until its banner the module is starting: a command sent then finds no
+  // module to answer it, and none answers it after the banner either.
+  void nothingIsTakenBeforeTheBanner() {
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--banner-delay", "300"}));
+    QVERIFY(host.Write("ATE0\r\n"));
+    QCOMPARE(sim.NextEvent("starting"), QByteArray("starting 6"));
+    QVERIFY(!sim.NextEvent("banner").isEmpty());
+    QCOMPARE(host.Drain(), kBanner);
+    QVERIFY(!sim.Events().contains("cmd ATE0"));
+    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
   }
 
   void echoUntilEchoOff() {
@@ -288,6 +303,92 @@ class ModsimE2eTest : public QObject {
     QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
     QCOMPARE(Ask(sim, host, "AT^MMSSEND=13800000000"), QByteArray("\r\nERROR\r\n"));
     QVERIFY(Upload(sim, host, NoisePicture(3000)));
+  }
+
+  // After the first ATE0 of an opening the module restarts without a
+  // banner: echo is on again, for the rest of that opening. The next
+  // opening restarts again after its first ATE0.
+  void echoBackAfterARestartWithoutBanner() {
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host, {"--no-banner", "--echo-after-restart"}));
+    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
+    QVERIFY(sim.Events().contains("restart-silent"));
+    QCOMPARE(Ask(sim, host, "AT+CSQ"), "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n" + kOk);
+    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
+    QCOMPARE(Ask(sim, host, "AT+CSQ"), "\r\n+CSQ: 23,99\r\n" + kOk);
+    QCOMPARE(sim.Events().count("restart-silent"), 1);
+    QVERIFY(!sim.Events().contains("banner"));
+
+    host.Close();
+    QVERIFY(!sim.NextEvent("close").isEmpty());
+    QVERIFY(host.Open(sim.Device().toLocal8Bit(), 9600));
+    QVERIFY(!sim.NextEvent("open").isEmpty());
+    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
+    QCOMPARE(Ask(sim, host, "AT^MMSUPSTART"), "AT^MMSUPSTART\r\n" + kOk);
+  }
+
+  // With --notices the module says unsolicited result codes of its own:
+  // whole lines, framed as replies, at moments of its own, between a
+  // command and its answer and between an answer's lines, never inside a
+  // line nor while it reads a picture. Taken out, they leave the very
+  // conversation a quiet module holds.
+  void noticesAreWholeLinesBetweenTheReplies_data() {
+    QTest::addColumn<int>("seed");
+    QTest::newRow("seed 1") << 1;
+    QTest::newRow("seed 2024") << 2024;
+  }
+  void noticesAreWholeLinesBetweenTheReplies() {
+    QFETCH(int, seed);
+    QTemporaryDir dir;
+    const QString pictureFile = dir.filePath("picture.bin");
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(Connect(sim, host,
+                    {"--no-banner", "--notices", QString::number(seed), "--mms-delay", "800",
+                     "--picture-out", pictureFile}));
+    QByteArray heard;
+    const auto say = [&](const QByteArray& bytes, const QByteArray& event) {
+      QVERIFY(host.Write(bytes));
+      QVERIFY(!sim.NextEvent(event, 10000).isEmpty());
+      heard += host.Drain(100);
+    };
+    const QByteArray picture = NoisePicture(3000);
+    say("ATE0\r\n", "cmd ATE0");
+    say("AT+ESIMS?\r\n", "cmd AT+ESIMS?");
+    say("AT+COPS?\r\n", "cmd AT+COPS?");
+    say("AT+CSQ\r\n", "cmd AT+CSQ");
+    say("AT^MMSUPSTART\r\n", "upload-start");
+    say(picture + "AT^MMSUPEND\r\n", "picture");
+    say("AT^MMSSEND=13800000000\r\n", "mms-outcome");
+    heard += host.ReadUntil("MMS SEND OK\r\n");
+
+    // The codes a module sends on its own, spelled out here.
+    static const QRegularExpression notice(
+        QStringLiteral("\r\n(RING|NO "
+                       "CARRIER|\\+(CRING|CLIP|CREG|CGREG|CEREG|CIEV|CMTI|CMT|CBM|CDS|CUSD|CTZV|"
+                       "EIND):[^\r\n]*)\r\n"));
+    QString rest = QString::fromLatin1(heard);
+    const qsizetype notices = rest.count(notice);
+    rest.remove(notice);
+    QCOMPARE(rest.toLatin1(), "ATE0\r\n" + kOk + "\r\n+ESIMS: 1\r\n" + kOk +
+                                  "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n" + kOk +
+                                  "\r\n+CSQ: 23,99\r\n" + kOk + kOk + "\r\nPICTURE UPLOAD OK\r\n" +
+                                  "\r\nMMS SENDING...\r\n" + "\r\nMMS SEND OK\r\n");
+    // Each was told as an event once it was on its way; later ones may be
+    // on their way still.
+    QTest::qWait(200);
+    qsizetype events = 0;
+    for (const QByteArray& event : sim.Events()) events += event.startsWith("notice ");
+    QVERIFY2(notices >= 1 && notices <= events,
+             qPrintable(QStringLiteral("%1 of %2").arg(notices).arg(events)));
+    // At least one fell between MMS SENDING... and the outcome, 800 ms apart.
+    const QByteArray outcome = heard.mid(heard.indexOf("MMS SENDING..."));
+    QVERIFY2(QString::fromLatin1(outcome.left(outcome.indexOf("MMS SEND OK"))).contains(notice),
+             outcome.constData());
+    QFile kept(pictureFile);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), picture);
   }
 
   void restartOnDemand() {

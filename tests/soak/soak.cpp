@@ -3,7 +3,9 @@
 // process through the runner's own code (one thread per port, as
 // zelmoran-cli runs them).
 //
-//   zel-soak [ROADS [PORTS [SEED]]]      defaults: 300 roads, 8 ports, seed from the clock
+//   zel-soak [ROADS [PORTS [SEED [FAULT...]]]]   defaults: 300 roads, 8 ports, seed from
+//                                                the clock, every fault; FAULT names a fault
+//                                                to draw from (as printed, "-" for blanks)
 //
 // Every road must end with the exit code and reason that fit its fault;
 // every road that succeeds must have its picture byte-exact in its module;
@@ -24,6 +26,7 @@
 #include <QJsonObject>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -34,8 +37,13 @@ namespace {
 
 constexpr const char* kTimeout = "1";  // seconds per awaited reply
 
-enum class Fault { HangUp, Silence, Noise, Restart, Error, MmsFail, NoSim };
-const char* const kFaultNames[] = {"hang-up", "silence", "noise", "restart", "ERROR", "MMS SEND FAIL", "no SIM"};
+enum class Fault {
+  HangUp, Silence, Noise, Restart, Error, MmsFail, NoSim, Notices, EchoAfterRestart
+};
+const char* const kFaultNames[] = {"hang-up", "silence", "noise",   "restart",
+                                   "ERROR",   "MMS SEND FAIL", "no SIM", "notices",
+                                   "echo after restart"};
+constexpr int kFaults = int(std::size(kFaultNames));
 
 struct Outcome {
   int code = -1;
@@ -51,13 +59,30 @@ struct Road {
   bool sent = false;
 };
 
+// Control bytes as \r, \n or \xHH, so a line shows what came.
+QByteArray Escaped(const QByteArray& bytes) {
+  QByteArray out;
+  for (char c : bytes) {
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (uchar(c) < 0x20 || uchar(c) >= 0x7f) {
+      out += "\\x" + QByteArray::number(uchar(c), 16);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 int CountEntries(const char* dir) {
   return int(QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
 }
 
-// Draws the road's fault and the module's switches that play it.
-void Draw(Road& road, QRandomGenerator& random, qsizetype pictureSize) {
-  road.fault = static_cast<Fault>(random.bounded(7));
+// Draws the road's fault, one of `faults`, and the module's switches that play it.
+void Draw(Road& road, QRandomGenerator& random, qsizetype pictureSize, const QList<Fault>& faults) {
+  road.fault = faults.at(random.bounded(int(faults.size())));
   road.moduleArgs = {"--no-banner"};
   switch (road.fault) {
     case Fault::HangUp: {
@@ -100,6 +125,24 @@ void Draw(Road& road, QRandomGenerator& random, qsizetype pictureSize) {
       break;
     case Fault::NoSim:
       road.moduleArgs << "--no-sim";
+      break;
+    case Fault::Notices: {
+      // Unsolicited codes at moments drawn from the seed: alone, between a
+      // command and its answer, inside answers, between MMS SENDING... and
+      // its outcome.
+      const quint32 seed = random.generate();
+      road.detail = QStringLiteral("seed %1").arg(seed);
+      road.moduleArgs << "--notices" << QString::number(seed);
+      break;
+    }
+    case Fault::EchoAfterRestart:
+      // Echo back on after the first ATE0 of each job; half the modules chat as well.
+      road.moduleArgs << "--echo-after-restart";
+      if (random.bounded(2)) {
+        const quint32 seed = random.generate();
+        road.detail = QStringLiteral("with notices, seed %1").arg(seed);
+        road.moduleArgs << "--notices" << QString::number(seed);
+      }
       break;
   }
 }
@@ -155,6 +198,11 @@ QString Judge(const Road& road, const QByteArray& picture) {
     case Fault::NoSim:
       if (is(road.check, 1, printed::SimAbsent()) && !road.sent) return {};
       break;
+    case Fault::Notices:
+    case Fault::EchoAfterRestart:
+      // Set aside as the module says them: the road is a healthy one.
+      if (checked && delivered && pictureExact) return {};
+      break;
   }
   return QStringLiteral("check ended %1 \"%2\", send %3 \"%4\"%5")
       .arg(road.check.code)
@@ -206,9 +254,21 @@ int main(int argc, char* argv[]) {
   const int roads = args.size() > 1 ? args[1].toInt() : 300;
   const int ports = args.size() > 2 ? args[2].toInt() : 8;
   const quint32 seed = args.size() > 3 ? args[3].toUInt() : quint32(QDateTime::currentMSecsSinceEpoch());
-  if (roads < 1 || ports < 1 || ports > 64) {
-    std::fprintf(stderr, "usage: zel-soak [ROADS [PORTS [SEED]]]\n");
+  QList<Fault> faults;
+  for (const QString& name : args.mid(4)) {
+    for (int f = 0; f < kFaults; ++f) {
+      const QString faultName = QString::fromLatin1(kFaultNames[f]).replace(' ', '-');
+      if (faultName.compare(name, Qt::CaseInsensitive) == 0) {
+        faults << Fault(f);
+      }
+    }
+  }
+  if (roads < 1 || ports < 1 || ports > 64 || faults.size() != args.mid(4).size()) {
+    std::fprintf(stderr, "usage: zel-soak [ROADS [PORTS [SEED [FAULT...]]]]\n");
     return 2;
+  }
+  if (faults.isEmpty()) {
+    for (int f = 0; f < kFaults; ++f) faults << Fault(f);
   }
   std::printf("soak: %d roads over %d ports, seed %u\n", roads, ports, seed);
   std::fflush(stdout);
@@ -219,7 +279,7 @@ int main(int argc, char* argv[]) {
   const int threadsAtStart = CountEntries("/proc/self/task");
   int done = 0, failed = 0, succeeded = 0, leakChecks = 0;
   bool leaked = false;
-  int faultCounts[7] = {};
+  int faultCounts[kFaults] = {};
   qint64 slowestMs = 0;
 
   while (done < roads) {
@@ -232,7 +292,7 @@ int main(int argc, char* argv[]) {
     std::vector<Road> round(count);
     for (int i = 0; i < count; ++i) {
       Road& road = round[i];
-      Draw(road, random, size);
+      Draw(road, random, size, faults);
       ++faultCounts[int(road.fault)];
       road.module = std::make_unique<test::RecordedModule>(dir, QStringLiteral("road-%1").arg(done + i));
       if (!road.module->Start(road.moduleArgs)) {
@@ -261,6 +321,15 @@ int main(int argc, char* argv[]) {
       ++failed;
       std::printf("road %d (%s %s, picture %lld bytes): %s\n", done + i + 1, kFaultNames[int(road.fault)],
                   qPrintable(road.detail), static_cast<long long>(size), qPrintable(problem));
+      // What the module saw, to find the cause: its events, and its input
+      // apart from the picture's bytes.
+      QByteArray heard = road.module->Received();
+      if (const qsizetype at = heard.indexOf(picture.left(64)); at >= 0 && picture.size() >= 64) {
+        heard = heard.left(at) + "<picture>" + heard.mid(at + picture.size());
+      }
+      std::printf("  module events: %s\n  module heard: %s\n",
+                  road.module->Sim().Events().join(" | ").constData(),
+                  Escaped(heard.left(600)).constData());
     }
     round.clear();  // the modules go
     QFile::remove(picturePath);
@@ -279,7 +348,9 @@ int main(int argc, char* argv[]) {
   }
 
   std::printf("faults drawn:");
-  for (int f = 0; f < 7; ++f) std::printf(" %s %d%s", kFaultNames[f], faultCounts[f], f < 6 ? "," : "\n");
+  for (int f = 0; f < kFaults; ++f) {
+    std::printf(" %s %d%s", kFaultNames[f], faultCounts[f], f < kFaults - 1 ? "," : "\n");
+  }
   std::printf("soak: %d roads, %d fit their fault, %d did not; %d delivered an MMS; slowest round %lld ms\n",
               done, done - failed, failed, succeeded, static_cast<long long>(slowestMs));
   if (leaked) std::printf("soak: the process did not return to its starting counts\n");

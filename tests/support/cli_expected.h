@@ -35,6 +35,8 @@ inline QString OpenFailed() { return Line(expected::OpenFailed()); }
 inline QString PictureTooLarge() { return Line(expected::PictureTooLarge()); }
 inline QString InvalidRecipients() { return Line(expected::InvalidRecipients()); }
 
+inline QString PictureChanged() { return Line(expected::PictureChangedDuringUpload()); }
+
 // The runner's own words.
 inline QString NotRegistered() { return QStringLiteral("not registered on a network"); }
 inline QString Unknown() { return QStringLiteral("unknown"); }
@@ -45,6 +47,12 @@ inline QString IdentityLine(const QString& serial, const QString& revision) {
 // The simulated module's identity when no switch sets it.
 inline QString ModsimImei() { return QStringLiteral("490154203237518"); }
 inline QString ModsimRevision() { return QStringLiteral("MODSIM_V1.0"); }
+// The result of a picture that changed while it was being sent.
+inline QString PictureChangedResult(qint64 sent, qint64 measured) {
+  return QStringLiteral("the picture changed while it was being sent: %1 of %2 bytes sent")
+      .arg(sent)
+      .arg(measured);
+}
 
 // Bytes on the wire, host to module.
 inline QByteArray EchoOffCommand() { return expected::kEchoOff.toByteArray(); }

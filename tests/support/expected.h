@@ -71,6 +71,10 @@ ZEL_EXPECTED_TEXT(PictureTooLarge, "\r\n图片大小超过最大发送字节100K
 ZEL_EXPECTED_TEXT(InvalidRecipients, "\r\n请填写有效的手机号码或者是邮箱！\r\n")
 ZEL_EXPECTED_TEXT(PictureNotUploaded, "\r\n请先上传图片！\r\n")
 ZEL_EXPECTED_TEXT(TitleNotSendable, "\r\n彩信标题含有无法发送的字符！\r\n")
+// The module answered the upload start with an error.
+ZEL_EXPECTED_TEXT(UploadRefusedByModule, "\r\n模块拒绝了图片上传！\r\n")
+// The picture file no longer held the bytes measured when it was chosen.
+ZEL_EXPECTED_TEXT(PictureChangedDuringUpload, "\r\n图片文件在上传过程中发生了变化！\r\n")
 
 // Window, message box and picture dialog
 ZEL_EXPECTED_TEXT(WindowCaption, "彩信模块测试工具 Zelmoran")
@@ -254,6 +258,9 @@ inline const QString kHeldBy = QStringLiteral(
     "COM%1：%2 已被另一个程序占用：进程 %3（%4）。请在该程序中关闭串口或结束该程序，再重新打开。");
 inline const QString kHeldByUnknown = QStringLiteral(
     "COM%1：%2 已被另一个程序占用，系统没有说明是哪一个程序。请关闭正在使用该串口的程序，再重新打开。");
+// %1 the text in the port box, blanks around it left out: it names no port.
+inline const QString kNotAPortName = QStringLiteral(
+    "“%1”不是端口名称，没有打开任何端口。请从列表中选择端口，或输入 COM 加端口号，例如 COM16。");
 // %1 the COM number, %2 the device, %3 the rate.
 inline const QString kSettingsRefused = QStringLiteral(
     "COM%1：设备 %2 不接受这组线路设置：%3 bps，8 个数据位，无校验，1 个停止位。请选择 9600 或 115200。");

@@ -18,6 +18,9 @@ class ModuleLine {
   virtual void Restarted() = 0;
   // One line for whoever watches the simulator (tests wait for these).
   virtual void Event(QByteArrayView line) = 0;
+  // A host has set its line up (raw, at the module's rate): what the module
+  // says on its own now reaches it as said.
+  virtual bool HostListening() const = 0;
 };
 
 }  // namespace zel::modsim

@@ -29,7 +29,11 @@ qint64 RequestedRate(const QByteArray& line) {
 }  // namespace
 
 ModuleSession::ModuleSession(const SimOptions& options, ModuleLine& line)
-    : options_(options), line_(line), table_(BuildReplyTable(options)), uploadEnd_(UploadEndLine()) {}
+    : options_(options),
+      line_(line),
+      table_(BuildReplyTable(options)),
+      uploadEnd_(UploadEndLine()),
+      notices_(options.noticesSeed) {}
 
 void ModuleSession::Open(int hostSession) {
   table_ = BuildReplyTable(options_, hostSession);
@@ -47,12 +51,14 @@ void ModuleSession::Start() {
   pictureBytes_ = 0;
   pictureTooBig_ = false;
   mmsDueUs_ = -1;
+  noticeDueUs_ = -1;  // the first of a session comes a pause after its start
   stopped_ = false;
 }
 
 void ModuleSession::Stop() {
   Start();
   stopped_ = true;
+  silentRestartDone_ = false;  // the next opening restarts again
 }
 
 void ModuleSession::Restart() {
@@ -60,6 +66,34 @@ void ModuleSession::Restart() {
   hasPicture_ = false;
   line_.Event("restart");
   line_.Restarted();
+}
+
+void ModuleSession::RestartSilently() {
+  Start();
+  hasPicture_ = false;
+  line_.Event("restart-silent");
+}
+
+void ModuleSession::Reply(QByteArrayView reply) {
+  // A reply is framed lines, "\r\n" text "\r\n" each: a notice may come
+  // before any of them.
+  constexpr QByteArrayView kBetweenLines = "\r\n\r\n";
+  constexpr int kChance = 30;  // in a hundred, at each place
+  qsizetype from = 0;
+  while (true) {
+    Notice(notices_.Perhaps(kChance));
+    const qsizetype gap = reply.indexOf(kBetweenLines, from);
+    const qsizetype end = gap < 0 ? reply.size() : gap + words::kLineEnd.size();
+    line_.Transmit(reply.sliced(from, end - from));
+    if (gap < 0) return;
+    from = end;
+  }
+}
+
+void ModuleSession::Notice(const QByteArray& notice) {
+  if (notice.isEmpty()) return;
+  line_.Transmit(notice);
+  line_.Event("notice " + Printable(notice));
 }
 
 void ModuleSession::Receive(QByteArrayView bytes, qint64 nowUs) {
@@ -111,7 +145,7 @@ void ModuleSession::ReceiveCommandByte(char c, qint64 nowUs) {
   if (line.isEmpty()) return;
   if (!options_.silent && started) {
     if (echo_) line_.Transmit(line + words::kLineEnd.toByteArray());
-    if (tooLong) line_.Transmit(words::kError);
+    if (tooLong) Reply(words::kError);
     else RunCommand(line, nowUs);
   }
   // After the answer, so a watcher that sees the event finds the answer sent.
@@ -122,14 +156,20 @@ void ModuleSession::RunCommand(const QByteArray& line, qint64 nowUs) {
   const ReplyRow* row = FindReplyRow(table_, line);
   if (!row || row->action == SessionAction::Swallow) return;
   if (!Accept(row->action, line)) {
-    line_.Transmit(words::kError);
+    Reply(words::kError);
     return;
   }
   // The reply goes out before the action takes effect: the OK to a rate
   // switch still travels at the old rate.
-  line_.Transmit(row->reply);
+  Reply(row->reply);
   switch (row->action) {
-    case SessionAction::EchoOff: echo_ = false; break;
+    case SessionAction::EchoOff:
+      echo_ = false;
+      if (options_.echoAfterRestart && !silentRestartDone_) {
+        silentRestartDone_ = true;
+        RestartSilently();
+      }
+      break;
     case SessionAction::EchoOn: echo_ = true; break;
     case SessionAction::SetRate: line_.SetModuleRate(int(RequestedRate(line))); break;
     case SessionAction::StartUpload:
@@ -206,7 +246,7 @@ void ModuleSession::FinishPicture(qint64 size) {
     hasPicture_ = true;
     SavePicture();
   }
-  line_.Transmit(kept ? words::kPictureUploadOk : words::kPictureDataError);
+  Reply(kept ? words::kPictureUploadOk : words::kPictureDataError);
   line_.Event("cmd " + Printable(uploadEnd_.chopped(words::kLineEnd.size())));
   line_.Event((kept ? "picture " : "picture-error ") + QByteArray::number(size));
   picture_.clear();
@@ -222,11 +262,29 @@ void ModuleSession::SavePicture() const {
   }
 }
 
+qint64 ModuleSession::NextDeadlineUs() const {
+  if (mmsDueUs_ < 0) return noticeDueUs_;
+  if (noticeDueUs_ < 0) return mmsDueUs_;
+  return std::min(mmsDueUs_, noticeDueUs_);
+}
+
 void ModuleSession::OnTime(qint64 nowUs) {
+  // Notices of its own come at any moment but in the middle of a picture,
+  // whose bytes the module is busy reading, and while the host is still
+  // setting its line up: said then, they would reach it as junk after it
+  // has cleared its line.
+  if (notices_.On() && !options_.silent && !stopped_) {
+    if (noticeDueUs_ < 0) {
+      noticeDueUs_ = nowUs + notices_.PauseUs();
+    } else if (nowUs >= noticeDueUs_) {
+      noticeDueUs_ = nowUs + notices_.PauseUs();
+      if (mode_ == Mode::Command && line_.HostListening()) Notice(notices_.Next());
+    }
+  }
   if (mmsDueUs_ < 0 || nowUs < mmsDueUs_) return;
   mmsDueUs_ = -1;
   const QByteArray outcome = MmsOutcomeReply(options_.mmsOutcome);
-  if (!outcome.isEmpty()) line_.Transmit(outcome);
+  if (!outcome.isEmpty()) Reply(outcome);
   static const char* const kNames[] = {"ok", "fail", "none"};
   line_.Event(QByteArray("mms-outcome ") + kNames[int(options_.mmsOutcome)]);
 }

@@ -4,6 +4,7 @@
 // it at the right rate; the simulator deals with the pty and the clock.
 
 #include "tools/modsim/module_line.h"
+#include "tools/modsim/notices.h"
 #include "tools/modsim/reply_table.h"
 #include "tools/modsim/sim_options.h"
 
@@ -28,7 +29,7 @@ class ModuleSession {
 
   void Receive(QByteArrayView bytes, qint64 nowUs);
   // When OnTime wants to run next; -1 when nothing is pending.
-  qint64 NextDeadlineUs() const { return mmsDueUs_; }
+  qint64 NextDeadlineUs() const;
   void OnTime(qint64 nowUs);
 
  private:
@@ -41,6 +42,13 @@ class ModuleSession {
   bool Accept(SessionAction action, const QByteArray& line) const;
   void FinishPicture(qint64 size);
   void SavePicture() const;
+  // Sends a reply; with --notices a notice may come before it or between
+  // its lines, never inside one.
+  void Reply(QByteArrayView reply);
+  void Notice(const QByteArray& notice);
+  // The module restarts and its banner does not reach the host: echo is on
+  // again, the picture is lost.
+  void RestartSilently();
 
   const SimOptions& options_;
   ModuleLine& line_;
@@ -60,7 +68,10 @@ class ModuleSession {
   bool hasPicture_ = false;     // a picture has been stored and can be sent
 
   qint64 mmsDueUs_ = -1;
-  bool stopped_ = false;        // HangUp was asked for: ignore the rest
+  Notices notices_;
+  qint64 noticeDueUs_ = -1;     // the next notice of the module's own
+  bool silentRestartDone_ = false;  // --echo-after-restart has fired in this opening
+  bool stopped_ = true;         // no host yet, the host gone, or a hang-up: ignore the rest
   bool restartDone_ = false;    // --restart-after has fired
   bool sayDone_ = false;        // --say-after has fired
 };

@@ -45,4 +45,27 @@ inline constexpr QByteArrayView kSignalTail = ",99";
 inline constexpr QByteArrayView kSerialNumberAnswer = "+CGSN: ";
 inline constexpr QByteArrayView kRevisionAnswer = "+CGMR: ";
 
+// What the module says on its own (--notices): network registration, its
+// indicators, a call, a new message, its own indications. Each is one line,
+// framed like a reply.
+inline constexpr QByteArrayView kNotices[] = {
+    "\r\n+CREG: 1\r\n",
+    "\r\n+CGREG: 1\r\n",
+    "\r\n+CEREG: 1\r\n",
+    "\r\n+CIEV: 2,3\r\n",
+    "\r\n+CIEV: 1,0\r\n",
+    "\r\nRING\r\n",
+    "\r\n+CRING: VOICE\r\n",
+    "\r\n+CLIP: \"13900000000\",129\r\n",
+    "\r\nNO CARRIER\r\n",
+    "\r\n+CMTI: \"SM\",3\r\n",
+    "\r\n+CMT: \"+8613900000000\",,\"24/05/01,08:00:00+32\"\r\n",
+    "\r\n+CBM: 88\r\n",
+    "\r\n+CDS: 6,1\r\n",
+    "\r\n+CUSD: 0\r\n",
+    "\r\n+CTZV: 32,0\r\n",
+    "\r\n+EIND: 1\r\n",
+    "\r\n+EIND: 2\r\n",
+};
+
 }  // namespace zel::modsim::words

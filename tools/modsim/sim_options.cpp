@@ -125,6 +125,14 @@ const QList<OptionRule>& Rules() {
          else return false;
          return true;
        }},
+      {"--notices", "SEED",
+       "send unsolicited result codes (+CREG, +CIEV, RING, +CMTI, +EIND ...) at moments drawn from "
+       "SEED: on their own, between a command and its answer, between the lines of an answer; "
+       "never inside a picture upload or a reply",
+       [](SimOptions& o, const QString& v) { return ToInt(v, 0, 0xFFFFFFFFLL, &o.noticesSeed); }},
+      {"--echo-after-restart", nullptr,
+       "after answering the first ATE0 of each opening, restart without a banner: echo is on again",
+       [](SimOptions& o, const QString&) { o.echoAfterRestart = true; return true; }},
   };
   return rules;
 }
@@ -185,7 +193,9 @@ QString SimUsage() {
       "sent for it has been written: open, close, banner, noise N, cmd LINE,\n"
       "rate N, upload-start, picture N, picture-error N, mms ARGS,\n"
       "mms-outcome ok|fail|none, ignored N (bytes at the wrong rate), garbled N,\n"
-      "say N, hangup, device PATH (the new device after a hang-up), restart.\n"
+      "say N, hangup, device PATH (the new device after a hang-up), restart,\n"
+      "restart-silent, notice LINE, starting N (bytes that came before the banner\n"
+      "of an opening, which a module still starting takes no notice of).\n"
       "Standard input takes one command a line: banner, say TEXT (\\r \\n \\t \\\\ \\xHH),\n"
       "noise N, hangup, restart, quit. Its end is ignored.\n"
       "A command line begins at its AT prefix; bytes before it on the line are\n"

@@ -41,6 +41,8 @@ struct SimOptions {
   QString replay;              // play the module of this conversation record instead
   double replaySpeed = 1.0;    // the record's pauses divided by this; 0: no pauses
   DivergenceAction onDivergence = DivergenceAction::Stop;
+  qint64 noticesSeed = -1;     // unsolicited result codes at moments drawn from this seed; -1: none
+  bool echoAfterRestart = false;  // restart without a banner after each opening's first ATE0
 };
 
 struct ParsedOptions {

@@ -68,6 +68,11 @@ int Simulator::Run() {
 
 void Simulator::Event(QByteArrayView line) { PrintEvent(line); }
 
+bool Simulator::HostListening() const {
+  return attached_ && !outputHeld_ && device_.HostLineIsRaw() &&
+         HostLineRate(device_.MasterFd()) == moduleRate_;
+}
+
 int Simulator::PollTimeoutMs(qint64 nowUs) const {
   qint64 due = LLONG_MAX;
   if (bannerPhase_ != BannerPhase::Idle) due = std::min(due, bannerDueUs_);
@@ -310,6 +315,12 @@ void Simulator::Deliver(QByteArrayView bytes, qint64 nowUs) {
   // a module makes nothing of them.
   if (HostLineRate(device_.MasterFd()) != moduleRate_) {
     Event("ignored " + QByteArray::number(bytes.size()));
+    return;
+  }
+  // A module still starting up, its banner not yet sent, takes nothing in:
+  // it cannot answer a command and then announce that it has just started.
+  if (bannerPhase_ != BannerPhase::Idle) {
+    Event("starting " + QByteArray::number(bytes.size()));
     return;
   }
   session_.Receive(bytes, nowUs);

@@ -29,6 +29,7 @@ class Simulator : public ModuleLine {
   void HangUp() override { hangUpRequested_ = true; }
   void Restarted() override;
   void Event(QByteArrayView line) override;
+  bool HostListening() const override;
 
  private:
   enum class BannerPhase { Idle, AwaitRawLine, Delay };

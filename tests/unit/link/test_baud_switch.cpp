@@ -136,42 +136,73 @@ class BaudSwitchTest : public QObject {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("completed");
     QTest::addColumn<bool>("logged");
-    QTest::newRow("bare OK") << kOk << true << true;
-    QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n") << false << true;
+    QTest::addColumn<int>("flagsAfter");
+    QTest::addColumn<QByteArray>("captionAfter");
+    QTest::newRow("bare OK") << kOk << true << true << 0 << QByteArray("9600bps");
+    // Refused: the module keeps its rate; the button offers the same switch.
+    QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n") << false << true << 0
+                           << QByteArray("115200bps");
+    QTest::newRow("OK after the echoed command, ended by CR only")
+        << QByteArray("AT+IPR=115200\r\r\nOK\r\n") << false << false << int(kBaud115200)
+        << QByteArray("9600bps");
+    // The echo as it was sent is set aside: the OK after it stands alone.
     QTest::newRow("OK after the echoed command")
-        << QByteArray("AT+IPR=115200\r\r\nOK\r\n") << false << false;
-    QTest::newRow("silence") << QByteArray() << false << false;
+        << QByteArray("AT+IPR=115200\r\n\r\nOK\r\n") << true << true << 0 << QByteArray("9600bps");
+    QTest::newRow("silence") << QByteArray() << false << false << int(kBaud115200)
+                             << QByteArray("9600bps");
   }
   void answerToTheSwitch() {
     QFETCH(QByteArray, answer);
     QFETCH(bool, completed);
     QFETCH(bool, logged);
+    QFETCH(int, flagsAfter);
+    QFETCH(QByteArray, captionAfter);
     DialogueRig rig;
     PutInPortOpenState(rig);
     rig.answers = {{"AT+IPR=115200\r\n", answer}};
     rig.dialogue.SwitchModuleBaudRate();
     rig.Deliver();
-    QCOMPARE(rig.Flags(), completed ? 0 : int(kBaud115200));
+    QCOMPARE(rig.Flags(), flagsAfter);
     QCOMPARE(rig.port.closeCalls, completed ? 1 : 0);
-    QCOMPARE(rig.panel.appends.size(), logged ? 2 : 1);
-    QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
+    QCOMPARE(rig.panel.appends.size() > 1, logged);
+    QCOMPARE(rig.panel.baudCaption, captionAfter);
   }
 
-  // Closing the port keeps the flag; after reopening, a bare OK to the
-  // echo-off command completes the switch, whatever it answered.
-  void pendingSwitchSurvivesReopen() {
+  // A refused switch clears both flags when two clicks set them; the caption
+  // is back where it stood before the clicks. A later bare OK, answering
+  // something else, completes nothing.
+  void refusedSwitchWaitsForNoOk_data() {
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<QByteArray>("captionAfter");
+    QTest::newRow("one click, 115200") << 1 << QByteArray("115200bps");
+    QTest::newRow("two clicks") << 2 << QByteArray("115200bps");
+  }
+  void refusedSwitchWaitsForNoOk() {
+    QFETCH(int, clicks);
+    QFETCH(QByteArray, captionAfter);
     DialogueRig rig;
     PutInPortOpenState(rig);
-    rig.dialogue.SwitchModuleBaudRate();
-    rig.port.Close();
-    rig.port.open = true;
-    rig.answers = {{"ATE0\r\n", kOk}};
-    rig.dialogue.SendToModule("ATE0\r\n", true);
-    rig.Deliver();
+    for (int i = 0; i < clicks; ++i) rig.dialogue.SwitchModuleBaudRate();
+    rig.Feed("\r\nERROR\r\n");
     QCOMPARE(rig.Flags(), 0);
-    QCOMPARE(rig.port.closeCalls, 2);
-    QVERIFY(!rig.port.IsOpen());
-    QCOMPARE(rig.panel.status, expected::StatusRate115200Set());
+    QCOMPARE(rig.panel.baudCaption, captionAfter);
+    rig.dialogue.SendToModule("AT\r\n", true);
+    rig.Feed(kOk);
+    QCOMPARE(rig.port.closeCalls, 0);
+    QVERIFY(rig.panel.statuses.isEmpty());
+    QVERIFY(rig.panel.AllActionButtonsDisabled(false));
+  }
+
+  // A second click that is refused puts back the caption of that click.
+  void refusedSecondSwitch() {
+    DialogueRig rig;
+    PutInPortOpenState(rig);
+    rig.panel.baudCaption = "9600bps";
+    rig.dialogue.SwitchModuleBaudRate();
+    QCOMPARE(rig.panel.baudCaption, QByteArray("115200bps"));
+    rig.Feed("\r\nERROR\r\n");
+    QCOMPARE(rig.Flags(), 0);
+    QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
   }
 };
 

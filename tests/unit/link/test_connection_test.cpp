@@ -74,16 +74,27 @@ class ConnectionTestTest : public QObject {
     QTest::newRow("31") << csq("31") << false;
     QTest::newRow("99") << csq("99") << false;
     QTest::newRow("no comma") << QByteArray("\r\n+CSQ: 23\r\n\r\nOK\r\n") << false;
+    QTest::newRow("no comma after the figure, one before the answer")
+        << QByteArray("x,\r\n+CSQ: 23\r\n\r\nOK\r\n") << false;
+    QTest::newRow("no figure") << QByteArray("\r\n+CSQ: ,99\r\n\r\nOK\r\n") << false;
+    // The figure is read after "+CSQ:", wherever the answer stands: bytes
+    // in front of it (an echo nobody sent, a stray byte, other text with a
+    // comma or a space) no longer move it.
     QTest::newRow("echoed command in front")
-        << QByteArray("AT+CSQ\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << false;
-    // One stray byte in front: the figure 15 is read from its space, as 1.
-    QTest::newRow("stray byte reads 1 of 15") << QByteArray("\n\r\n+CSQ: 15,99\r\n\r\nOK\r\n")
-                                              << false;
+        << QByteArray("AT+CSQ\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
+    QTest::newRow("stray byte in front") << QByteArray("\n\r\n+CSQ: 15,99\r\n\r\nOK\r\n") << true;
+    QTest::newRow("text with a comma and a space in front")
+        << QByteArray("a, b\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
+    QTest::newRow("a notice in front")
+        << QByteArray("\r\n+CIEV: 2,3\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
     QTest::newRow("two spaces") << QByteArray("\r\n+CSQ:  23,99\r\n\r\nOK\r\n") << true;
-    QTest::newRow("comma before the space")
-        << QByteArray("\r\n+CSQ:23,99 \r\n\r\nOK\r\n") << false;
+    QTest::newRow("no space") << QByteArray("\r\n+CSQ:23,99 \r\n\r\nOK\r\n") << true;
     QTest::newRow("full-width figure")
         << QByteArray("\r\n+CSQ: \xA3\xB2\xA3\xB3,99\r\n\r\nOK\r\n") << true;
+    QTest::newRow("full-width space before the figure") << QByteArray(
+                                                               "\r\n+CSQ:\xA1\xA1"
+                                                               "29,99\r\n\r\nOK\r\n")
+                                                        << true;
   }
   void signalVerdict() {
     QFETCH(QByteArray, answer);
@@ -91,9 +102,13 @@ class ConnectionTestTest : public QObject {
     DialogueRig rig;
     rig.dialogue.SetSignalQueryPending(true);
     rig.Feed(answer);
-    QCOMPARE(rig.Appends(),
-             (QByteArrayList{Replied(answer), normal ? expected::VerdictSignalNormal()
-                                                  : expected::VerdictSignalAbnormal()}));
+    // A notice in front was set aside, and logged, before the answer.
+    const QByteArray notice = "\r\n+CIEV: 2,3\r\n";
+    QByteArrayList appends;
+    if (answer.startsWith(notice)) appends << Replied(notice);
+    appends << Replied(answer.mid(appends.isEmpty() ? 0 : notice.size()))
+            << (normal ? expected::VerdictSignalNormal() : expected::VerdictSignalAbnormal());
+    QCOMPARE(rig.Appends(), appends);
     QVERIFY(!rig.State().signalQueryPending);
     QVERIFY(rig.port.writes.isEmpty());
   }

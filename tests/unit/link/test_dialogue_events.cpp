@@ -36,6 +36,11 @@ class Recorder : public DialogueEvents {
     events << QStringLiteral("verdict %1").arg(QLatin1String(names[int(verdict)]));
   }
   void RateSwitched(int rate) override { events << QStringLiteral("rate %1").arg(rate); }
+  void LineSetAside(zel::AsideLine kind, const QByteArray& bytes) override {
+    events << QStringLiteral("%1 [%2]").arg(
+        kind == zel::AsideLine::Echo ? QLatin1String("echo") : QLatin1String("notice"),
+        QString::fromLatin1(bytes.toPercentEncoding()));
+  }
 };
 
 const QByteArray kSimAnswer = "\r\n+ESIMS: 1\r\n\r\nOK\r\n";
@@ -52,6 +57,7 @@ class DialogueEventsTest : public QObject {
   void connectionTest();
   void replies_data();
   void replies();
+  void echo();
   void rateSwitch();
   void silentWithoutListener();
 };
@@ -119,6 +125,15 @@ void DialogueEventsTest::replies_data() {
                               << QStringList{"reply MmsSendFail [%0D%0AMMS%20SEND%20FAIL%0D%0A]"};
   // A SIM answer nobody awaits matches nothing.
   QTest::newRow("unawaited answer") << kSimAnswer << QStringList{};
+  // What the module says on its own is heard as a line set aside, before
+  // the reply after it.
+  QTest::newRow("notice, then OK")
+      << QByteArray("\r\n+CIEV: 2,3\r\n\r\nOK\r\n")
+      << QStringList{"notice [%0D%0A%2BCIEV%3A%202%2C3%0D%0A]", "reply Ok [%0D%0AOK%0D%0A]"};
+  QTest::newRow("notice between MMS SENDING... and its outcome")
+      << QByteArray("\r\nMMS SENDING...\r\n\r\nRING\r\n\r\nMMS SEND OK\r\n")
+      << QStringList{"reply MmsSending [%0D%0AMMS%20SENDING...%0D%0A]", "notice [%0D%0ARING%0D%0A]",
+                     "reply MmsSendOk [%0D%0AMMS%20SEND%20OK%0D%0A]"};
 }
 
 void DialogueEventsTest::replies() {
@@ -131,6 +146,20 @@ void DialogueEventsTest::replies() {
   rig.Feed(received);
   QCOMPARE(recorder.events, expected);
   QCOMPARE(recorder.bytes, received.size());
+}
+
+// The echo of a command sent, as the runner hears it.
+void DialogueEventsTest::echo() {
+  DialogueRig rig;
+  Recorder recorder;
+  rig.dialogue.SetEvents(&recorder);
+  rig.answers = {{"AT+ESIMS?\r\n", "AT+ESIMS?\r\n" + kSimAnswer}, {"AT+COPS?\r\n", QByteArray()}};
+  rig.dialogue.StartConnectionTest();
+  rig.Deliver();
+  QCOMPARE(recorder.events,
+           (QStringList{"echo [AT%2BESIMS%3F%0D%0A]",
+                        "reply SimAnswer [%0D%0A%2BESIMS%3A%201%0D%0A%0D%0AOK%0D%0A]",
+                        "verdict SimPresent"}));
 }
 
 void DialogueEventsTest::rateSwitch() {

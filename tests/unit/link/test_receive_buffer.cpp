@@ -118,6 +118,103 @@ class ReceiveBufferTest : public QObject {
     QVERIFY(found > bytes);
   }
 
+  // A buffer cut back to any length answers every search, and goes on
+  // answering as more bytes come, exactly as a buffer that only ever held
+  // the kept bytes: the cut costs no exactness.
+  void truncatedAnswersAsNeverGrown_data() {
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<bool>("atLineStarts");  // cut only where a line begins, as notices are
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+      QTest::addRow("seed %u, at line starts", seed) << seed << true;
+      QTest::addRow("seed %u, anywhere", seed) << seed + 100 << false;
+    }
+  }
+  void truncatedAnswersAsNeverGrown() {
+    QFETCH(quint32, seed);
+    QFETCH(bool, atLineStarts);
+    StreamSource source(seed);
+    QRandomGenerator random(seed);
+    ReceiveBuffer buffer;
+    int cuts = 0;
+    for (int round = 0; round < 300; ++round) {
+      for (int piece = 0; piece < 8; ++piece) {
+        for (char c : source.Next()) buffer.Append(c);
+      }
+      if (round % 37 == 0) buffer.Clear();
+      qsizetype keep = random.bounded(int(buffer.Size()) + 1);
+      if (atLineStarts) {
+        const qsizetype pair = keep < 2 ? -1 : buffer.Bytes().lastIndexOf("\r\n", keep - 2);
+        keep = pair < 0 ? 0 : pair + 2;
+      }
+      const QByteArray kept = buffer.Bytes().left(keep);
+      buffer.Truncate(keep);
+      ++cuts;
+      ReceiveBuffer fresh;
+      for (char c : kept) fresh.Append(c);
+      // Compared now, and after more bytes have come to both.
+      for (int step = 0; step < 2; ++step) {
+        QCOMPARE(buffer.Bytes(), fresh.Bytes());
+        for (QByteArrayView text : SoughtTexts()) {
+          if (buffer.Find(text) != fresh.Find(text)) {
+            QFAIL(qPrintable(QStringLiteral("seed %1, cut %2: Find(%3) gave %4, not %5 on %6")
+                                 .arg(seed)
+                                 .arg(cuts)
+                                 .arg(QString::fromLatin1(text.toByteArray().toHex()))
+                                 .arg(buffer.Find(text))
+                                 .arg(fresh.Find(text))
+                                 .arg(QString::fromLatin1(kept.toHex()))));
+          }
+        }
+        for (QByteArrayView text : EqualsTexts()) QCOMPARE(buffer.Equals(text), fresh.Equals(text));
+        const QByteArray more = source.Next() + "\r\n";
+        for (char c : more) QCOMPARE(buffer.Append(c), fresh.Append(c));
+        QCOMPARE(buffer.CompletedLineStart(), fresh.CompletedLineStart());
+        QCOMPARE(buffer.CompletedLine(), fresh.CompletedLine());
+        QCOMPARE(buffer.CompletedLineFrameStart(), fresh.CompletedLineFrameStart());
+      }
+    }
+  }
+
+  // A line ends with the "\n" of "\r\n"; its text begins at the buffer's
+  // start or after the "\r\n" before it. Its frame takes that "\r\n" in
+  // when nothing but the buffer's start or another "\r\n" comes before.
+  void linesEndAtTheirLineBreak_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<int>>("endsAt");  // 1-based counts of the bytes that ended a line
+    QTest::addColumn<QByteArray>("lastLine");
+    QTest::addColumn<int>("frameStart");
+    QTest::newRow("framed") << QByteArray("\r\nRING\r\n") << QList<int>{2, 8} << QByteArray("RING")
+                            << 0;
+    QTest::newRow("unframed") << QByteArray("RING\r\n") << QList<int>{6} << QByteArray("RING") << 0;
+    QTest::newRow("after a line") << QByteArray("\r\nA\r\n\r\nRING\r\n") << QList<int>{2, 5, 7, 13}
+                                  << QByteArray("RING") << 5;
+    QTest::newRow("right after a line")
+        << QByteArray("\r\nA\r\nRING\r\n") << QList<int>{2, 5, 11} << QByteArray("RING") << 5;
+    QTest::newRow("after text") << QByteArray("A\r\nRING\r\n") << QList<int>{3, 9}
+                                << QByteArray("RING") << 3;
+    QTest::newRow("CR CR LF") << QByteArray("\r\nRING\r\r\n") << QList<int>{2, 9}
+                              << QByteArray("RING\r") << 0;
+    QTest::newRow("LF alone") << QByteArray("\r\nRING\n") << QList<int>{2} << QByteArray() << 0;
+    QTest::newRow("behind a lead byte, raw bytes count")
+        << QByteArray("\xB0\r\nRING\r\n") << QList<int>{3, 9} << QByteArray("RING") << 3;
+  }
+  void linesEndAtTheirLineBreak() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<int>, endsAt);
+    QFETCH(QByteArray, lastLine);
+    QFETCH(int, frameStart);
+    ReceiveBuffer buffer;
+    QList<int> ended;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+      if (buffer.Append(bytes[i])) ended << int(i + 1);
+    }
+    QCOMPARE(ended, endsAt);
+    if (bytes.endsWith("\r\n")) {
+      QCOMPARE(buffer.CompletedLine().toByteArray(), lastLine);
+      QCOMPARE(buffer.CompletedLineFrameStart(), qsizetype(frameStart));
+    }
+  }
+
   // A watched text hidden behind a lead byte is found once it reappears at a
   // character start, at the later position.
   void hiddenThenFound() {

@@ -59,10 +59,23 @@ class ReplyDispatcherTest : public QObject {
         << 0 << QByteArray("\r\nFile system ERROR!\r\n")
         << QByteArrayList{Replied("\r\nFile system ERROR!\r\n")} << expected::StatusFileSystemError()
         << QByteArrayList{} << 0 << false;
-    QTest::newRow("6 error keeps the awaiting flag")
+    QTest::newRow("5 file system error refuses the upload start")
+        << int(kUploadStart | kBaud9600) << QByteArray("\r\nFile system ERROR!\r\n")
+        << QByteArrayList{Replied("\r\nFile system ERROR!\r\n"), expected::UploadRefusedByModule()}
+        << expected::StatusFileSystemError() << QByteArrayList{} << int(kBaud9600) << false;
+    QTest::newRow("6 error keeps a query's flag, refuses the rate switch")
         << int(kSim | kBaud9600) << QByteArray("\r\nERROR\r\n")
-        << QByteArrayList{Replied("\r\nERROR\r\n")} << none << QByteArrayList{}
-        << int(kSim | kBaud9600) << false;
+        << QByteArrayList{Replied("\r\nERROR\r\n")} << none << QByteArrayList{} << int(kSim)
+        << false;
+    QTest::newRow("6 error refuses the upload start")
+        << int(kUploadStart) << QByteArray("\r\nERROR\r\n")
+        << QByteArrayList{Replied("\r\nERROR\r\n"), expected::UploadRefusedByModule()} << none
+        << QByteArrayList{} << 0 << false;
+    // As with the bare OK, the upload start goes first: the rate switch waits.
+    QTest::newRow("6 error refuses the upload start, not the rate switch")
+        << int(kUploadStart | kBaud115200) << QByteArray("\r\nERROR\r\n")
+        << QByteArrayList{Replied("\r\nERROR\r\n"), expected::UploadRefusedByModule()} << none
+        << QByteArrayList{} << int(kBaud115200) << false;
     QTest::newRow("7 picture data error keeps uploaded")
         << int(kUploaded) << QByteArray("\r\nPICTURE DATA ERROR\r\n")
         << QByteArrayList{Replied("\r\nPICTURE DATA ERROR\r\n")} << none << QByteArrayList{}

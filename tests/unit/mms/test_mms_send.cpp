@@ -31,6 +31,13 @@ void MmsSendTest::refusedOrSent_data() {
   QTest::newRow("number with dashes") << "138-0000-0000" << "" << true << badRecipients
                                       << QByteArray();
   QTest::newRow("empty, with a title") << "" << "Hi" << true << badRecipients << QByteArray();
+  // ";" would end the recipients there and make the rest the title.
+  QTest::newRow("semicolon between numbers") << "13800000000;13900000000"
+                                             << "" << true << badRecipients << QByteArray();
+  QTest::newRow("semicolon, with a title") << "13800000000;"
+                                           << "Hi" << true << badRecipients << QByteArray();
+  QTest::newRow("semicolon before missing picture") << ";"
+                                                    << "" << false << badRecipients << QByteArray();
   QTest::newRow("two lines") << "13800000000\n13900000000" << "" << true << badRecipients
                              << QByteArray();
   QTest::newRow("carriage return") << "13800000000\r" << "" << true << badRecipients

@@ -51,6 +51,7 @@ class PictureStreamTest : public QObject {
   void endCommandWaitsAfterTheLastData();
   void pictureChangedAfterChoosing_data();
   void pictureChangedAfterChoosing();
+  void unchangedPictureSaysNothingMore();
   void nothingElseReachesTheModuleDuringAStream_data();
   void nothingElseReachesTheModuleDuringAStream();
   void closingWindowEndsTheStreamAtOnce_data();
@@ -198,24 +199,58 @@ void PictureStreamTest::pictureChangedAfterChoosing_data() {
   QTest::addColumn<int>("chosen");
   QTest::addColumn<int>("streamed");  // the file's length when the stream runs
   QTest::addColumn<QList<int>>("dataWrites");
-  QTest::addColumn<QByteArray>("lastStatus");
-  QTest::newRow("small, emptied") << 200 << 0 << QList<int>{} << expected::StatusPictureChosen();
-  QTest::newRow("chunked, emptied") << 1000 << 0 << QList<int>{} << expected::StatusUploaded(1000);
-  QTest::newRow("chunked, shortened") << 1000 << 300 << QList<int>{256, 44} << expected::StatusUploaded(1000);
-  QTest::newRow("small, grown") << 200 << 5000 << QList<int>{200} << expected::StatusPictureChosen();
+  QTest::addColumn<QList<QByteArray>>("statuses");  // after the choice's own
+  namespace ex = zel::expected;
+  // The status counts the bytes really written, pass by pass.
+  QTest::newRow("small, emptied") << 200 << 0 << QList<int>{} << QList<QByteArray>{};
+  QTest::newRow("chunked, emptied")
+      << 1000 << 0 << QList<int>{}
+      << QList<QByteArray>{ex::StatusUploaded(0), ex::StatusUploaded(0), ex::StatusUploaded(0)};
+  QTest::newRow("chunked, shortened")
+      << 1000 << 300 << QList<int>{256, 44}
+      << QList<QByteArray>{ex::StatusUploaded(256), ex::StatusUploaded(300),
+                           ex::StatusUploaded(300)};
+  QTest::newRow("chunked, shortened in its last chunk")
+      << 1000 << 700 << QList<int>{256, 256, 188}
+      << QList<QByteArray>{ex::StatusUploaded(256), ex::StatusUploaded(512),
+                           ex::StatusUploaded(700)};
+  // Only the length measured is sent; the rest of a grown file is not.
+  QTest::newRow("small, grown") << 200 << 5000 << QList<int>{200} << QList<QByteArray>{};
   QTest::newRow("chunked, grown") << 1000 << 5000 << QList<int>{256, 256, 488}
-                                  << expected::StatusUploaded(1000);
+                                  << QList<QByteArray>{ex::StatusUploaded(256),
+                                                       ex::StatusUploaded(512),
+                                                       ex::StatusUploaded(1000)};
 }
 
+namespace {
+
+class ChangeRecorder : public DialogueEvents {
+ public:
+  QList<QPair<qint64, qint64>> changes;
+  QList<bool> ends;
+  void PictureChanged(qint64 sent, qint64 measured) override { changes.append({sent, measured}); }
+  void UploadDataEnded(bool complete) override { ends.append(complete); }
+};
+
+}  // namespace
+
+// A picture that shrank or grew between its choice and its stream: the
+// count is of what really went out, the monitor says the picture changed,
+// and the end command still goes out, so the module leaves upload mode.
 void PictureStreamTest::pictureChangedAfterChoosing() {
   QFETCH(int, chosen);
   QFETCH(int, streamed);
   QFETCH(QList<int>, dataWrites);
-  QFETCH(QByteArray, lastStatus);
+  QFETCH(QList<QByteArray>, statuses);
+  namespace ex = zel::expected;
   MmsRig rig;
+  ChangeRecorder recorder;
+  rig.dialogue.SetEvents(&recorder);
   const QString path = rig.Upload(chosen);
   rig.WriteFile(QFileInfo(path).fileName(), PictureBytes(streamed));
   rig.port.writes.clear();
+  rig.panel.appends.clear();
+  rig.panel.statuses.clear();
 
   rig.ModuleAnswersOk();
 
@@ -223,8 +258,25 @@ void PictureStreamTest::pictureChangedAfterChoosing() {
   QCOMPARE(Sizes(data), dataWrites);
   QCOMPARE(Joined(data), PictureBytes(streamed).left(chosen));
   QCOMPARE(rig.port.writes.last(), MmsRig::kEndCommand);
-  QCOMPARE(rig.panel.status, lastStatus);
+  QCOMPARE(rig.panel.statuses, statuses);
+  QCOMPARE(rig.panel.appends,
+           (QList<QByteArray>{ex::PictureChangedDuringUpload(), Sent(MmsRig::kEndCommand)}));
+  QCOMPARE(recorder.changes, (QList<QPair<qint64, qint64>>{{std::min(chosen, streamed), chosen}}));
+  QCOMPARE(recorder.ends, QList<bool>{true});
   QCOMPARE(rig.panel.progressPosition, 0);
+}
+
+// A picture that stayed as it was chosen: no such line, no such event.
+void PictureStreamTest::unchangedPictureSaysNothingMore() {
+  MmsRig rig;
+  ChangeRecorder recorder;
+  rig.dialogue.SetEvents(&recorder);
+  rig.Upload(1000);
+  rig.panel.appends.clear();
+  rig.ModuleAnswersOk();
+  QCOMPARE(rig.panel.appends, QList<QByteArray>{Sent(MmsRig::kEndCommand)});
+  QVERIFY(recorder.changes.isEmpty());
+  QCOMPARE(recorder.ends, QList<bool>{true});
 }
 
 void PictureStreamTest::nothingElseReachesTheModuleDuringAStream_data() {
@@ -431,14 +483,17 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   for (int i = 0, at = 0; i < dataWrites.size(); at += dataWrites[i++]) {
     expectedWrites << PictureBytes(length).mid(at, dataWrites[i]);
   }
-  expectedWrites << ex::kEchoOff.toByteArray();
+  // A line end first: picture bytes the restarted module took in may have
+  // begun a command line, which it closes.
+  const QByteArray echoOff = ex::kLineEnd.toByteArray() + ex::kEchoOff.toByteArray();
+  expectedWrites << echoOff;
   QList<QByteArray> expectedAppends;
   if (stepFellDue) {
     expectedAppends << ex::GprsLabel() + simAnswer << ex::VerdictSimPresent();
   }
   // Logged as row 1 logs it: the buffer up to the banner's last character.
   expectedAppends << ex::GprsLabel() + "\r\n" + ex::kBanner.toByteArray()
-                  << ex::PcLabel() + ex::kEchoOff.toByteArray();
+                  << ex::PcLabel() + echoOff;
   if (stepFellDue) {
     // The restarted module hears its echo-off first, then what was held back.
     expectedWrites << ex::kOperatorQuery.toByteArray();

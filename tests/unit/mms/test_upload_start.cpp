@@ -25,28 +25,39 @@ class UploadStartTest : public QObject {
   void releaseFreesTheChunkBuffer();
   void lateOkAfterARefusedPictureStreamsNothing_data();
   void lateOkAfterARefusedPictureStreamsNothing();
+  void moduleRefusesTheUploadStart_data();
+  void moduleRefusesTheUploadStart();
 };
 
 void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced_data() {
   QTest::addColumn<int>("length");
   QTest::addColumn<int>("chunks");
   QTest::addColumn<int>("tail");
-  QTest::newRow("empty") << 0 << 0 << 0;
-  QTest::newRow("255") << 255 << 0 << 255;
-  QTest::newRow("256") << 256 << 1 << 0;
-  QTest::newRow("257") << 257 << 1 << 1;
-  QTest::newRow("1000") << 1000 << 3 << 232;
-  QTest::newRow("largest accepted") << 99999 << 390 << 159;
+  QTest::addColumn<bool>("readOnly");  // mode 0444: the upload only reads the picture
+  QTest::newRow("empty") << 0 << 0 << 0 << false;
+  QTest::newRow("255") << 255 << 0 << 255 << false;
+  QTest::newRow("256") << 256 << 1 << 0 << false;
+  QTest::newRow("257") << 257 << 1 << 1 << false;
+  QTest::newRow("1000") << 1000 << 3 << 232 << false;
+  QTest::newRow("largest accepted") << 99999 << 390 << 159 << false;
+  QTest::newRow("1000, read-only file") << 1000 << 3 << 232 << true;
 }
 
 void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
   QFETCH(int, length);
   QFETCH(int, chunks);
   QFETCH(int, tail);
+  QFETCH(bool, readOnly);
   MmsRig rig;
   rig.dialogue.SetPictureUploaded(true);  // an earlier picture still counts
 
-  rig.Upload(length);
+  const QString path = rig.WriteFile(QStringLiteral("picture.jpg"), PictureBytes(length));
+  if (readOnly) {
+    QVERIFY(QFile::setPermissions(
+        path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+  }
+  rig.chooser.next = path;
+  rig.upload.BeginPictureUpload();
 
   const LinkState& s = rig.State();
   const UploadState& p = rig.Picture();
@@ -64,6 +75,9 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
   QVERIFY(p.chunkBuffer.isEmpty());
   QVERIFY(p.pictureFile && p.pictureFile->isOpen());
   QCOMPARE(p.pictureFile->pos(), 0);
+  // Opened for reading only, so a read-only file or mount serves as well
+  // (root could write even the read-only file; the mode shows for everyone).
+  QVERIFY(!(p.pictureFile->openMode() & QIODevice::WriteOnly));
 }
 
 void UploadStartTest::pictureOf100KIsRefusedAfterItsLength_data() {
@@ -103,7 +117,7 @@ void UploadStartTest::unopenablePictureStopsSilently_data() {
   QTest::newRow("missing file") << "missing";
   QTest::newRow("empty path") << "empty";
   QTest::newRow("a folder") << "folder";
-  QTest::newRow("read-only file") << "readonly";
+  QTest::newRow("unreadable file") << "unreadable";
 }
 
 void UploadStartTest::unopenablePictureStopsSilently() {
@@ -115,10 +129,10 @@ void UploadStartTest::unopenablePictureStopsSilently() {
   } else if (kind == "folder") {
     path = rig.dir.filePath("folder.jpg");
     QVERIFY(QDir(rig.dir.path()).mkdir("folder.jpg"));
-  } else if (kind == "readonly") {
-    if (geteuid() == 0) QSKIP("root opens read-only files for writing");
+  } else if (kind == "unreadable") {
+    if (geteuid() == 0) QSKIP("root reads files of any mode");
     path = rig.WriteFile("locked.jpg", PictureBytes(300));
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
   }
   // An earlier picture, streamed (its spent chunk left in the buffer), and
   // an earlier start that still awaits its OK.
@@ -265,6 +279,54 @@ void UploadStartTest::lateOkAfterARefusedPictureStreamsNothing() {
     QCOMPARE(rig.port.closeCalls, 0);
     QVERIFY(rig.panel.AllActionButtonsDisabled(false));
   }
+}
+
+void UploadStartTest::moduleRefusesTheUploadStart_data() {
+  QTest::addColumn<QByteArray>("refusal");
+  QTest::addColumn<QList<QByteArray>>("statuses");
+  QTest::addColumn<bool>("rateSwitchPending");
+  namespace ex = zel::expected;
+  QTest::newRow("ERROR") << ex::kError.toByteArray() << QList<QByteArray>{} << false;
+  QTest::newRow("file system error") << ex::kFileSystemError.toByteArray()
+                                     << QList<QByteArray>{ex::StatusFileSystemError()} << false;
+  // The upload start takes the ERROR: the rate switch awaits its own answer.
+  QTest::newRow("ERROR, rate switch pending")
+      << ex::kError.toByteArray() << QList<QByteArray>{} << true;
+}
+
+// The module answers the upload start with an error: the upload is over,
+// its picture closed, and the monitor says so after the reply. An OK that
+// comes later, answering something else (a rate switch), streams nothing.
+void UploadStartTest::moduleRefusesTheUploadStart() {
+  QFETCH(QByteArray, refusal);
+  QFETCH(QList<QByteArray>, statuses);
+  QFETCH(bool, rateSwitchPending);
+  namespace ex = zel::expected;
+  MmsRig rig;
+  rig.dialogue.SetPictureStreamer([&rig] { rig.upload.StreamPicture(); });
+  rig.dialogue.SetPictureCloser([&rig] { rig.upload.ClosePicture(); });
+  const QString path = rig.Upload(1000);
+  rig.dialogue.SetBaud9600Pending(rateSwitchPending);
+  QVERIFY(ProcessHoldsOpen(path));
+  rig.panel.appends.clear();
+  rig.panel.statuses.clear();
+  rig.port.writes.clear();
+
+  for (char c : refusal) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
+
+  QCOMPARE(rig.panel.appends,
+           (QList<QByteArray>{ex::GprsLabel() + refusal, ex::UploadRefusedByModule()}));
+  QCOMPARE(rig.panel.statuses, statuses);
+  QVERIFY(!rig.State().uploadStartPending);
+  QCOMPARE(rig.State().baud9600Pending, rateSwitchPending);
+  QVERIFY(!rig.Picture().pictureFile->isOpen());
+  QVERIFY(!ProcessHoldsOpen(path));
+
+  for (char c : ex::kOk) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
+  QVERIFY(rig.port.writes.isEmpty());
+  QVERIFY(!rig.upload.Streaming());
+  QVERIFY(rig.panel.progressPositions.isEmpty());
+  QCOMPARE(rig.port.closeCalls, rateSwitchPending ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(UploadStartTest)

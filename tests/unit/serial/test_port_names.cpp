@@ -44,21 +44,24 @@ class PortNamesTest : public QObject {
     QTest::newRow("leading zero") << "COM05" << 5;
     QTest::newRow("large") << "COM256" << 256;
     QTest::newRow("empty: no entry") << "" << 1;
-    QTest::newRow("COM0") << "COM0" << 1;
-    QTest::newRow("no number") << "COM" << 1;
-    QTest::newRow("sign") << "COM-2" << 1;
-    QTest::newRow("plus sign") << "COM+2" << 1;
-    QTest::newRow("blank inside") << "COM 2" << 1;
-    QTest::newRow("trailing letters") << "COM2a" << 1;
-    QTest::newRow("full-width digits") << QStringLiteral("COM１６") << 1;
-    QTest::newRow("beyond 32 bits") << "COM99999999999" << 1;
-    QTest::newRow("a device path") << "/dev/ttyUSB0" << 1;
-    QTest::newRow("Windows device name") << "\\\\.\\COM3" << 1;
+    QTest::newRow("blanks only: no entry") << "  " << 1;
+    // Text that names no port opens none: 0 here.
+    QTest::newRow("COM0") << "COM0" << 0;
+    QTest::newRow("no number") << "COM" << 0;
+    QTest::newRow("sign") << "COM-2" << 0;
+    QTest::newRow("plus sign") << "COM+2" << 0;
+    QTest::newRow("blank inside") << "COM 3" << 0;
+    QTest::newRow("number alone") << "3" << 0;
+    QTest::newRow("trailing letters") << "COM2a" << 0;
+    QTest::newRow("full-width digits") << QStringLiteral("COM１６") << 0;
+    QTest::newRow("beyond 32 bits") << "COM99999999999" << 0;
+    QTest::newRow("a device path") << "/dev/ttyUSB0" << 0;
+    QTest::newRow("Windows device name") << "\\\\.\\COM3" << 0;
   }
   void portBoxTextNamesThePort() {
     QFETCH(QString, text);
     QFETCH(int, port);
-    QCOMPARE(PortNumberFromText(text), port);
+    QCOMPARE(PortNumberFromText(text).value_or(0), port);
   }
 
   void environmentNamesTheDevice() {

@@ -53,6 +53,10 @@ class PortToggleTest : public QObject {
   void openShowsPortOpenAndSwitchesEchoOff() {
     dialogue_->SetUploadStartPending(true);
     dialogue_->SetPictureUploaded(true);
+    // A rate switch left unanswered when the port was closed: its OK would
+    // otherwise be the echo-off's.
+    dialogue_->SetBaud115200Pending(true);
+    dialogue_->SetBaud9600Pending(true);
     toggle_->ToggleSerialPort();
 
     QVERIFY(port_->IsOpen());
@@ -63,6 +67,8 @@ class PortToggleTest : public QObject {
     QVERIFY(panel_->AllActionButtonsDisabled(false));
     QVERIFY(!dialogue_->State().uploadStartPending);
     QVERIFY(!dialogue_->State().pictureUploaded);
+    QVERIFY(!dialogue_->State().baud115200Pending);
+    QVERIFY(!dialogue_->State().baud9600Pending);
     QCOMPARE(panel_->Monitor(), expected::PcLabel() + "ATE0\r\n");
     QCOMPARE(peer_->Read(300), QByteArray("ATE0\r\n"));
     QVERIFY(panel_->openFailures.isEmpty());
@@ -131,8 +137,7 @@ class PortToggleTest : public QObject {
     QTest::newRow("typed rate") << "COM15" << " 57600bps" << 15 << 57600 << int(B57600);
     QTest::newRow("typed port beyond the entries") << "COM16" << "9600" << 16 << 9600 << int(B9600);
     QTest::newRow("typed port in lower case") << "com3" << "9600" << 3 << 9600 << int(B9600);
-    QTest::newRow("typed text that names no port") << "ttyUSB0" << "9600" << 1 << 9600
-                                                   << int(B9600);
+    QTest::newRow("typed port, blanks around") << " COM3 " << "9600" << 3 << 9600 << int(B9600);
   }
   void settingsComeFromTheBoxes() {
     QFETCH(QString, portText);
@@ -157,19 +162,29 @@ class PortToggleTest : public QObject {
 
   void failedOpenReturnsToPortClosed_data() {
     QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<QString>("portText");
     QTest::addColumn<QString>("rateText");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing device")
-        << QByteArray("/dev/zelmoran-no-such-tty") << "9600"
+        << QByteArray("/dev/zelmoran-no-such-tty") << "COM1" << "9600"
         << zel::expected::open_failure::kNoSuchDeviceFromEnvironment.arg(1).arg(
                QStringLiteral("/dev/zelmoran-no-such-tty"));
-    QTest::newRow("rate 0") << QByteArray() << "fast" << QStringLiteral("不接受这组线路设置：0 bps");
+    QTest::newRow("rate 0") << QByteArray() << "COM1" << "fast"
+                            << QStringLiteral("不接受这组线路设置：0 bps");
+    // Text that names no port opens none, not COM1 (here the pty, which
+    // would answer): the reason says what the box takes.
+    const QString& unnamed = zel::expected::open_failure::kNotAPortName;
+    QTest::newRow("blank inside the name") << QByteArray() << "COM 3" << "9600" << unnamed.arg("COM 3");
+    QTest::newRow("number alone") << QByteArray() << " 3 " << "9600" << unnamed.arg("3");
+    QTest::newRow("device name") << QByteArray() << "ttyUSB0" << "9600" << unnamed.arg("ttyUSB0");
   }
   void failedOpenReturnsToPortClosed() {
     QFETCH(QByteArray, device);
+    QFETCH(QString, portText);
     QFETCH(QString, rateText);
     QFETCH(QString, reason);
     if (!device.isEmpty()) qputenv("ZELMORAN_COM1", device);
+    panel_->portText = portText;
     panel_->rateText = rateText;
     panel_->SetStatusCaption("unchanged");
     dialogue_->SetPictureUploaded(true);
@@ -182,6 +197,7 @@ class PortToggleTest : public QObject {
     QCOMPARE(panel_->status, QByteArray("unchanged"));
     QVERIFY(!dialogue_->State().pictureUploaded);
     QVERIFY(panel_->Monitor().isEmpty());
+    QVERIFY(peer_->Read(100).isEmpty());
   }
 
   void lostDeviceShowsPortClosed() {
