@@ -1,9 +1,9 @@
 // The loop closed for the console runner: a road against the simulated
-// module with faults drawn (a restart in the middle of the upload, a refused
-// send) is kept with --log-dir; zelmoran-modsim --replay plays that record's
-// module to the runner again, which must reach the same outcome with the
-// same monitor lines, the same printed lines and the same module bytes.
-// (The module's notices on its own are not part of these roads yet.)
+// module with faults drawn (unsolicited notices, a restart in the middle of
+// the upload, a refused send) is kept with --log-dir; zelmoran-modsim
+// --replay plays that record's module to the runner again, which must reach
+// the same outcome with the same monitor lines, the same printed lines and
+// the same module bytes.
 
 #include "support/cli_expected.h"
 #include "support/cli_rig.h"
@@ -11,6 +11,7 @@
 #include "support/record_text.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -53,14 +54,24 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne_data() {
   QTest::addColumn<int>("exitCode");
   QTest::addColumn<QString>("result");
   QTest::addColumn<QByteArray>("monitorHolds");  // a monitor line that shows the fault was met
+  QTest::addColumn<bool>("notices");  // the module said things on its own
   QTest::newRow("connection test") << QStringList{} << QStringList{"check"} << 0 << cli::Ok(cli::SignalNormal())
-                                   << cli::SignalNormal().toUtf8();
+                                   << cli::SignalNormal().toUtf8() << false;
   QTest::newRow("connection test, no SIM") << QStringList{"--no-sim"} << QStringList{"check"} << 1
-                                           << cli::Failed(1, cli::SimAbsent()) << cli::SimAbsent().toUtf8();
+                                           << cli::Failed(1, cli::SimAbsent()) << cli::SimAbsent().toUtf8()
+                                           << false;
+  // The notices among the replies follow from the seed and the replies alone.
+  QTest::newRow("connection test, notices") << QStringList{"--notices", "21"} << QStringList{"check"} << 0
+                                            << cli::Ok(cli::SignalNormal()) << cli::SignalNormal().toUtf8()
+                                            << true;
   QTest::newRow("send: a restart mid-upload, a refused send")
       << QStringList{"--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"}
       << QStringList{"send", "PICTURE", "--to", "13800138000"} << 1 << cli::Failed(1, cli::MmsFailed())
-      << ex::kBanner.toByteArray();
+      << ex::kBanner.toByteArray() << false;
+  QTest::newRow("send: notices, a restart mid-upload, a refused send")
+      << QStringList{"--notices", "42", "--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"}
+      << QStringList{"send", "PICTURE", "--to", "13800138000"} << 1 << cli::Failed(1, cli::MmsFailed())
+      << ex::kBanner.toByteArray() << true;
 }
 
 void E2eCliReplay::replayedRoadEndsAsTheRecordedOne() {
@@ -69,6 +80,7 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne() {
   QFETCH(int, exitCode);
   QFETCH(QString, result);
   QFETCH(QByteArray, monitorHolds);
+  QFETCH(bool, notices);
   command.replaceInStrings(QStringLiteral("PICTURE"), picture_);
   const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
 
@@ -81,6 +93,14 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne() {
   QCOMPARE(recorded.LinesOf(module.Device()).last(), result);
   const QList<QByteArray> kept = rec::Lines(record);
   QVERIFY(rec::PayloadsOf(kept, '|').contains(monitorHolds));
+  if (notices) {
+    // Printed as lines of their own, the codes themselves.
+    static const QRegularExpression code(
+        "^(\\+C(REG|GREG|EREG|IEV|RING|LIP|MTI|MT|BM|DS|USD|TZV): .*|RING|NO CARRIER|\\+EIND: [0-9]+)$");
+    const QStringList lines = recorded.LinesOf(module.Device());
+    QVERIFY2(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return code.match(l).hasMatch(); }),
+             qPrintable(lines.join('\n')));
+  }
 
   ModsimProcess replay;
   QVERIFY(replay.Start({"--replay", record}));

@@ -1,10 +1,9 @@
 // The loop closed for the window: an operator's road (connection test,
-// upload, send) against the simulated module with faults drawn (a restart in
-// the middle of the upload, a refused send), saved from the monitor's menu
-// with times shown; zelmoran-modsim --replay plays that log's module to a new
-// window, and the same clicks reach the same status with the same monitor
-// lines and the same module bytes. (The module's notices on its own are not
-// part of this road yet.)
+// upload, send) against the simulated module with faults drawn (unsolicited
+// notices, a restart in the middle of the upload, a refused send), saved
+// from the monitor's menu with times shown; zelmoran-modsim --replay plays
+// that log's module to a new window, and the same clicks reach the same
+// status with the same monitor lines and the same module bytes.
 
 #include "support/app_rig.h"
 #include "support/expected.h"
@@ -21,6 +20,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <algorithm>
+
 using zel::ActionButton;
 using zel::test::AppRig;
 namespace ex = zel::expected;
@@ -31,6 +32,7 @@ class E2eReplayTest : public QObject {
 
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
+  void replayedRoadEndsAsTheRecordedOne_data();
   void replayedRoadEndsAsTheRecordedOne();
 
  private:
@@ -48,14 +50,17 @@ void E2eReplayTest::DriveRoad(AppRig& rig, const QString& picture) {
   Action(rig, "monitorTimes")->trigger();
   QVERIFY(rig.OpenAndConfirmEchoOff());
   QVERIFY(rig.Click(ActionButton::Test));
-  QVERIFY(rig.WaitUntil([&] { return rig.Monitor().endsWith(ex::VerdictSignalNormal()); }));
+  // A module that says things on its own may have the last word: the
+  // waits look for what they need anywhere in the monitor.
+  QVERIFY(rig.WaitUntil([&] { return rig.Monitor().contains(ex::VerdictSignalNormal()); }));
 
   // The module restarts after 1000 picture bytes: the upload is cut, the
   // tool turns echo off again.
   rig.Upload(picture);
   // (With times shown, the time stands before the label.)
   const QByteArray echoOffAgain = ex::GprsLabelBreak().mid(2) + ex::kEchoOffConfirmed.toByteArray();
-  QVERIFY2(rig.WaitUntil([&] { return rig.Monitor().endsWith(echoOffAgain); }, 10000), rig.Monitor().right(200).constData());
+  QVERIFY2(rig.WaitUntil([&] { return rig.Monitor().count(echoOffAgain) == 2; }, 10000),
+           rig.Monitor().right(200).constData());
   QCOMPARE(rig.Status(), ex::StatusUploadCutByRestart());
   QVERIFY(rig.WaitUntil([&] { return rig.Button(ActionButton::Upload)->isEnabled(); }));
 
@@ -81,17 +86,27 @@ bool E2eReplayTest::SaveLog(AppRig& rig, const QString& path) {
   return typed && QFile::exists(path);
 }
 
+void E2eReplayTest::replayedRoadEndsAsTheRecordedOne_data() {
+  QTest::addColumn<QStringList>("faults");
+  QTest::newRow("a restart mid-upload, a refused send")
+      << QStringList{"--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"};
+  QTest::newRow("notices, a restart mid-upload, a refused send")
+      << QStringList{"--notices", "42", "--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"};
+}
+
 void E2eReplayTest::replayedRoadEndsAsTheRecordedOne() {
+  QFETCH(QStringList, faults);
   const QByteArray bytes = zel::test::PictureWithoutCommands(3000);
   const QString picture = dir_.filePath("picture.jpg");
   QVERIFY(zel::test::WriteFile(picture, bytes));
-  const QString recordedLog = dir_.filePath("recorded.txt");
-  const QString replayedLog = dir_.filePath("replayed.txt");
+  const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+  const QString recordedLog = dir_.filePath(tag + "-recorded.txt");
+  const QString replayedLog = dir_.filePath(tag + "-replayed.txt");
 
   QByteArray monitor;
   {
     AppRig rig;
-    QVERIFY(rig.Start({"--no-banner", "--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"}));
+    QVERIFY(rig.Start(QStringList{"--no-banner"} + faults));
     DriveRoad(rig, picture);
     if (QTest::currentTestFailed()) return;
     QVERIFY(SaveLog(rig, recordedLog));
@@ -101,6 +116,14 @@ void E2eReplayTest::replayedRoadEndsAsTheRecordedOne() {
   const QList<QByteArray> kept = rec::Lines(recordedLog);
   QCOMPARE(kept.value(0), ex::record::kFirstLine.toByteArray());
   QVERIFY(rec::PayloadsOf(kept, '|').contains(ex::kBanner.toByteArray()));
+  if (faults.contains("--notices")) {
+    // The codes stand in the monitor as lines of their own.
+    static const QRegularExpression code(
+        "^(\\+C(REG|GREG|EREG|IEV|RING|LIP|MTI|MT|BM|DS|USD|TZV): .*|RING|NO CARRIER|\\+EIND: [0-9]+)$");
+    const QList<QByteArray> lines = rec::PayloadsOf(kept, '|');
+    QVERIFY(std::any_of(lines.begin(), lines.end(),
+                        [](const QByteArray& l) { return code.match(QString::fromUtf8(l)).hasMatch(); }));
+  }
   QVERIFY(rec::PayloadsOf(kept, '|').contains(ex::kMmsSendFail.toByteArray().trimmed()));
 
   AppRig rig;
