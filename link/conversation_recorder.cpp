@@ -69,6 +69,12 @@ void ConversationRecorder::ModuleSent(QByteArrayView bytes) {
   if (!bytes.isEmpty()) Write(record::Tag::Module, record::Escape(bytes));
 }
 
+void ConversationRecorder::ModuleSentUnread(QByteArrayView bytes) {
+  if (bytes.isEmpty()) return;
+  Event("discarded", QString::number(bytes.size()));
+  ModuleSent(bytes);
+}
+
 void ConversationRecorder::PortOpened(const QString& port, const QString& device) {
   Event("open", port + QLatin1Char(' ') + device);
 }

@@ -235,6 +235,31 @@ bool QtSerialDevice::Drain(int msecs) {
 
 QByteArray QtSerialDevice::ReadAvailable() { return port_.readAll(); }
 
+QByteArray QtSerialDevice::TakeUnread() {
+  QByteArray taken = port_.readAll();
+#ifdef Q_OS_UNIX
+  // The driver's queue too, straight from the descriptor, which QSerialPort
+  // opens non-blocking: a read finds what is there and returns. Its own
+  // notifier may then find the line readable and nothing to read; OnError
+  // takes that read as what it is. Bounded, so a line that never stops
+  // talking cannot hold the write up.
+  const int fd = static_cast<int>(port_.handle());
+  constexpr qsizetype kMostTaken = 1 << 20;
+  char buffer[4096];
+  while (fd >= 0 && taken.size() < kMostTaken) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      taken.append(buffer, n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;  // nothing more now (EAGAIN), a hang-up (0) or an error
+    }
+  }
+#endif
+  return taken;
+}
+
 bool QtSerialDevice::LineHungUp() const {
 #ifdef Q_OS_UNIX
   const int fd = static_cast<int>(port_.handle());

@@ -24,6 +24,7 @@ class QtSerialDevice : public SerialDevice {
   bool WaitWritten(int msecs) override;
   bool Drain(int msecs) override;
   QByteArray ReadAvailable() override;
+  QByteArray TakeUnread() override;
 
  private:
   void ApplyLineSettings(const PortSettings& settings);

@@ -50,6 +50,10 @@ class SerialDevice : public QObject {
   virtual bool Drain(int msecs) = 0;
   // What has been received and not yet taken.
   virtual QByteArray ReadAvailable() = 0;
+  // What a discard of the input would drop: everything received and not yet
+  // taken, the driver's queue included, read at once without waiting and
+  // without telling the readers. Taken only to keep a trace of it.
+  virtual QByteArray TakeUnread() { return ReadAvailable(); }
 
  signals:
   void readyRead();

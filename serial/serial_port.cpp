@@ -51,9 +51,14 @@ bool SerialPort::Open() {
   }
   openSettings_ = settings_;
   // Whatever the device collected before we held it (a module's chatter, a
-  // previous session's leftovers) is nobody's reply: drop both directions.
+  // previous session's leftovers) is nobody's reply: drop both directions,
+  // keeping a trace of what the module had said.
+  const QByteArray dropped = recorder_ ? device_->TakeUnread() : QByteArray();
   device_->Clear(SerialDevice::Both);
-  if (recorder_) recorder_->PortOpened(QStringLiteral("COM%1").arg(number), device);
+  if (recorder_) {
+    recorder_->PortOpened(QStringLiteral("COM%1").arg(number), device);
+    recorder_->ModuleSentUnread(dropped);
+  }
   return true;
 }
 
@@ -81,6 +86,8 @@ bool SerialPort::Write(const QByteArray& data, bool discardInput) {
   const int timeout = WriteTimeoutMs(data.size());
   QElapsedTimer clock;
   clock.start();
+  // The module's bytes that this write discards unread still go into the record.
+  if (discardInput && recorder_) recorder_->ModuleSentUnread(device_->TakeUnread());
   device_->Clear(discardInput ? SerialDevice::Both : SerialDevice::Output);
   if (!device_->Write(data) || !device_->WaitWritten(timeout)) return false;
   // Handed to the kernel is not yet on the wire: without the drain the next

@@ -42,6 +42,19 @@ const QByteArray kConnectionRecord =
     "09:15:05.300 < \\x0D\\x0A+COPS: 0,0,\"CHINA MOBILE\"\\x0D\\x0A\\x0D\\x0AOK\\x0D\\x0A\n"
     "09:15:05.400 ! close\n";
 
+// A RING that came just as the host wrote its next command, which dropped
+// it unread; the record keeps it after its "discarded" event.
+const QByteArray kDroppedRecord =
+    "# zelmoran record 1\n"
+    "09:15:02.000 ! open COM1 /dev/pts/9\n"
+    "09:15:02.100 < \\x0D\\x0A+EIND: 128  ready!\\x0D\\x0A\n"
+    "09:15:02.200 > ATE0\\x0D\\x0A\n"
+    "09:15:02.210 < ATE0\\x0D\\x0A\\x0D\\x0AOK\\x0D\\x0A\n"
+    "09:15:02.300 ! discarded 8\n"
+    "09:15:02.300 < \\x0D\\x0ARING\\x0D\\x0A\n"
+    "09:15:02.300 > AT+COPS?\\x0D\\x0A\n"
+    "09:15:02.320 < \\x0D\\x0A+COPS: 0,0,\"CHINA MOBILE\"\\x0D\\x0A\\x0D\\x0AOK\\x0D\\x0A\n";
+
 // An upload whose four picture bytes the record holds (or only counts).
 QByteArray UploadRecord(bool holdsBytes) {
   return QByteArray(
@@ -127,6 +140,18 @@ class ModsimReplayTest : public QObject {
     const qint64 took = clock.elapsed();
     QVERIFY2(took >= notBeforeMs && took < beforeMs, qPrintable(QString::number(took)));
     QCOMPARE(sim.NextEvent("cmd "), QByteArray("cmd AT+COPS?"));
+    QVERIFY(!sim.NextEvent("replay-done").isEmpty());
+    for (const QByteArray& event : sim.Events()) QVERIFY2(!event.startsWith("divergence"), event.constData());
+  }
+
+  // What the record's host dropped unread never reached it; played, it
+  // might be read this time.
+  void bytesTheHostDroppedUnreadAreNotPlayed() {
+    ModsimProcess sim;
+    PtyHost host;
+    QVERIFY(EchoOff(sim, host, {"--replay", WriteRecord(kDroppedRecord), "--speed", "0"}));
+    QVERIFY(host.Write("AT+COPS?\r\n"));
+    QCOMPARE(host.ReadUntil(kOperatorReply, 5000), kOperatorReply);
     QVERIFY(!sim.NextEvent("replay-done").isEmpty());
     for (const QByteArray& event : sim.Events()) QVERIFY2(!event.startsWith("divergence"), event.constData());
   }

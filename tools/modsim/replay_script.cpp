@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 namespace zel::modsim {
@@ -145,6 +146,7 @@ bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript
   int number = 0;
   qint64 lastTime = -1;
   qint64 day = 0;
+  qint64 droppedUnread = 0;  // module bytes still to come that the host dropped unread
   const auto fail = [&](const QString& what) {
     *error = QStringLiteral("%1: line %2: %3").arg(name).arg(number).arg(what);
     return false;
@@ -178,7 +180,11 @@ bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript
         const std::optional<QByteArray> bytes = Unescape(payload);
         if (!bytes) return fail(QStringLiteral("a backslash that does not begin \\xNN"));
         if (tag == '<') {
-          if (!bytes->isEmpty()) builder.ModuleSent(number, ms, *bytes);
+          // Bytes the host dropped unread never reached it: a replay that
+          // sent them might have them read.
+          const qsizetype unread = std::min<qsizetype>(droppedUnread, bytes->size());
+          droppedUnread -= unread;
+          if (bytes->size() > unread) builder.ModuleSent(number, ms, bytes->sliced(unread));
         } else if (bytes->isEmpty()) {
           return fail(QStringLiteral("a command without bytes"));
         } else {
@@ -206,6 +212,11 @@ bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript
       }
       case '!':
         if (payload == "open" || payload.startsWith("open ")) builder.Open(number, ms);
+        if (payload.startsWith("discarded ")) {
+          bool ok = false;
+          droppedUnread = payload.sliced(10).toByteArray().toLongLong(&ok);
+          if (!ok || droppedUnread < 0) return fail(QStringLiteral("a discarded event counts its bytes"));
+        }
         break;
       case '|':
         break;

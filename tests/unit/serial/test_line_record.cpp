@@ -79,6 +79,29 @@ class LineRecordTest : public QObject {
                                                    "10:00:00.001 ! close"}));
   }
 
+  // What the module said and nobody read before a write (or an open) threw it
+  // away still reaches the record, after a "discarded" event with its count;
+  // a write that keeps the input takes nothing.
+  void bytesDroppedUnreadKeepATrace() {
+    Lines lines;
+    auto device = std::make_unique<FakeSerialDevice>();
+    FakeSerialDevice* fake = device.get();
+    SerialPort port(std::move(device));
+    port.SetRecorder(&lines.recorder);
+    fake->ReceiveUnnoticed("junk");
+    QVERIFY(port.Open());
+    QVERIFY(port.SendKeepingInput("\xFF\xD8"));
+    fake->ReceiveUnnoticed("\r\nRING\r\n");
+    QVERIFY(port.SendKeepingInput("\xFF\xD9"));
+    QVERIFY(port.Send("AT+CSQ\r\n"));
+    QVERIFY(port.Send("AT+CSQ\r\n"));  // nothing unread now: no trace
+    QCOMPARE(lines.list, (QList<QByteArray>{"10:00:00.001 ! open COM1 /dev/zelmoran-fake",
+                                            "10:00:00.001 ! discarded 4", "10:00:00.001 < junk",
+                                            "10:00:00.001 ! discarded 8",
+                                            "10:00:00.001 < \\x0D\\x0ARING\\x0D\\x0A"}));
+    QCOMPARE(fake->unread, QByteArray());
+  }
+
   void dialogueGivesCommandsAsWrittenAndTheCountOfPictureData() {
     Lines lines;
     FakePanel panel;
