@@ -1,6 +1,7 @@
 #include "cli/identity.h"
 
 #include "link/gbk.h"
+#include "link/unsolicited_table.h"
 #include "link/wire.h"
 
 #include <QList>
@@ -50,10 +51,11 @@ QString IdentityValue(const QByteArray& answer, QByteArrayView command, QByteArr
     if (line.startsWith(prefix)) return Cleaned(line.mid(prefix.size()));
   }
   // A bare value: not the echo, not the final OK, and not a line the module
-  // says on its own (those begin with '+').
+  // says on its own (the known codes, RING among them, and anything else
+  // that begins with '+').
   const QByteArray echo = command.toByteArray().trimmed();
   for (const QByteArray& line : lines) {
-    if (line == echo || IsFinalLine(line) || line.startsWith('+')) continue;
+    if (line == echo || IsFinalLine(line) || line.startsWith('+') || IsUnsolicited(line)) continue;
     return Cleaned(line);
   }
   return ModuleIdentity::Unknown();

@@ -39,6 +39,10 @@ void UnitCliIdentity::values_data() {
   QTest::newRow("after a line said on its own")
       << cgsn << QByteArray("+CGSN:") << QByteArray("\r\n+CREG: 1\r\n\r\n490154203237518\r\n\r\nOK\r\n")
       << "490154203237518";
+  // Codes without a '+' of their own, before and after the value.
+  QTest::newRow("after a RING") << cgmr << QByteArray("+CGMR:")
+                                << QByteArray("\r\nRING\r\n\r\nMODSIM_V1.0\r\n\r\nNO CARRIER\r\n\r\nOK\r\n")
+                                << "MODSIM_V1.0";
   QTest::newRow("bare revision with its own label")
       << cgmr << QByteArray("+CGMR:") << QByteArray("\r\nRevision:1418B04SIM800C24\r\n\r\nOK\r\n")
       << "Revision:1418B04SIM800C24";
