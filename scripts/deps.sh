@@ -10,6 +10,7 @@ packages=(
   xvfb xauth imagemagick        # headless window tests and screenshots
   qt6-wayland weston            # the window on Wayland, as desktops have them
   clang libclang-rt-14-dev      # the fuzz target
+  clang-format clang-tidy       # the static checks (scripts/lint.sh)
   python3 procps
   desktop-file-utils appstream  # validators of the desktop entry and the metainfo
   dpkg-dev lintian fakeroot     # the .deb: shlibdeps, and its check
