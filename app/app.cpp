@@ -34,6 +34,9 @@ App::App()
       sender_(dialogue_, window_, upload_),
       toggle_(dialogue_, window_, *port_) {
   QApplication::setWindowIcon(ui::AppIcon());
+  // A Wayland compositor takes the window's name and icon from the desktop
+  // entry its app id names (it has no other way to get an icon).
+  QGuiApplication::setDesktopFileName(QStringLiteral(ZEL_APP_ID));
   // Closing the window ends the event loop explicitly (OnWindowClosing). The
   // toolkit's own quit on the last window would come as a second, posted quit
   // that could land in a later event loop.

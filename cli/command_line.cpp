@@ -90,8 +90,8 @@ QString CheckArguments(const QStringList& args, Command command, JobRequest& job
       return want(0, "check");
     case Command::Upload:
     case Command::Send: {
-      const QString usage = want(1, command == Command::Upload ? "upload PICTURE"
-                                                               : "send PICTURE --to R[,R...] [--title T]");
+      QString usage = want(1, command == Command::Upload ? "upload PICTURE"
+                                                         : "send PICTURE --to R[,R...] [--title T]");
       if (!usage.isEmpty()) return usage;
       job.picture = args.at(1);
       return PictureProblem(job.picture);

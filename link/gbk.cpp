@@ -2,6 +2,8 @@
 
 #include <QTextCodec>
 
+#include <limits>
+
 namespace zel::gbk {
 
 namespace {
@@ -20,9 +22,10 @@ QString Decode(const QByteArray& text) { return Codec().toUnicode(text); }
 QByteArray Encode(const QString& text) { return Codec().fromUnicode(text); }
 
 std::optional<QByteArray> EncodeExact(const QString& text) {
-  if (text.contains(QChar(0))) return std::nullopt;
+  // The codec counts in int; a longer text is no text the module could take.
+  if (text.contains(QChar(0)) || text.size() > std::numeric_limits<int>::max()) return std::nullopt;
   QTextCodec::ConverterState state;
-  QByteArray bytes = Codec().fromUnicode(text.constData(), text.size(), &state);
+  QByteArray bytes = Codec().fromUnicode(text.constData(), static_cast<int>(text.size()), &state);
   if (state.invalidChars != 0 || state.remainingChars != 0) return std::nullopt;
   // Some characters map without complaint yet do not come back the same.
   if (Codec().toUnicode(bytes) != text) return std::nullopt;

@@ -8,7 +8,9 @@ packages=(
   qt6-qpa-plugins qt6-gtk-platformtheme
   fonts-wqy-microhei            # CJK font: the window's Chinese texts
   xvfb xauth imagemagick        # headless window tests and screenshots
+  qt6-wayland weston            # the window on Wayland, as desktops have them
   clang libclang-rt-14-dev      # the fuzz target
+  clang-format clang-tidy       # the static checks (scripts/lint.sh)
   python3 procps
   python3-jsonschema            # the runner's JSON lines checked against their schema
   desktop-file-utils appstream  # validators of the desktop entry and the metainfo

@@ -124,8 +124,7 @@ QString DeviceOf(int n, Listed listed) {
 #else
   const QByteArray chosen = qgetenv("ZELMORAN_COM" + QByteArray::number(n));
   if (!chosen.isEmpty()) return QString::fromLocal8Bit(chosen);
-  const QStringList devices = listed();
-  return n <= devices.size() ? devices.at(n - 1) : QString();
+  return listed().value(n - 1);  // none beyond the last
 #endif
 }
 
@@ -192,7 +191,7 @@ QStringList PortTooltips(int count, const QList<ListedPort>& listed) {
   const QStringList devices = DevicesOf(listed);
   QStringList tips;
   for (int n = 1; n <= count; ++n) {
-    tips << TooltipOf(n, DeviceOf(n, [&devices] { return devices; }), listed);
+    tips << TooltipOf(n, DeviceOf(n, [&devices]() -> const QStringList& { return devices; }), listed);
   }
   return tips;
 }

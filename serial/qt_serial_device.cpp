@@ -82,7 +82,8 @@ QtSerialDevice::QtSerialDevice() {
   connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialDevice::OnError);
 }
 
-QtSerialDevice::~QtSerialDevice() { Close(); }
+// This class's own Close, named as such: no override could run here anyway.
+QtSerialDevice::~QtSerialDevice() { QtSerialDevice::Close(); }
 
 OpenResult QtSerialDevice::Open(const QString& path, const PortSettings& settings) {
   Close();

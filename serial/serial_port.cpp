@@ -29,7 +29,8 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, QObject* parent)
   connect(device_.get(), &SerialDevice::lost, this, &SerialPort::OnDeviceFailed);
 }
 
-SerialPort::~SerialPort() { Close(); }
+// This class's own Close, named as such: no override could run here anyway.
+SerialPort::~SerialPort() { SerialPort::Close(); }
 
 bool SerialPort::Open() {
   Close();
@@ -116,7 +117,7 @@ void SerialPort::OnReadyRead() {
     d.queue = std::move(chunk);
     d.head = 0;
   } else {
-    if (d.head >= 64 * 1024 && d.head * 2 >= d.queue.size()) {
+    if (d.head >= qsizetype{64} * 1024 && d.head * 2 >= d.queue.size()) {
       d.queue.remove(0, d.head);
       d.head = 0;
     }

@@ -3,6 +3,7 @@
 #include "link/gbk.h"
 #include "link/texts.h"
 #include "ui/app_icon.h"
+#include "ui/caption_font.h"
 #include "ui/control_settings.h"
 #include "ui/drop_down_box.h"
 #include "ui/focus_order.h"
@@ -68,12 +69,19 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
 MainWindow::~MainWindow() = default;
 
 void MainWindow::BuildControls() {
+  QList<QWidget*> captioned;  // the buttons and labels in the default font
   for (const ControlRow& row : ControlTable()) {
     QObject* control = CreateControl(row, ParentWidget(row.parent));
     if (!control) continue;  // the serial component is put in place by its owner
     control->setObjectName(QString::fromUtf8(row.name));
-    if (auto* widget = qobject_cast<QWidget*>(control)) widget->setGeometry(row.geometry);
+    auto* widget = qobject_cast<QWidget*>(control);
+    if (!widget) continue;
+    widget->setGeometry(row.geometry);
+    const bool defaultFont = row.kind == ControlKind::Button || row.kind == ControlKind::Label ||
+                             row.kind == ControlKind::MultiLineLabel;
+    if (defaultFont) captioned << widget;
   }
+  FitCaptionFont(captioned);
   for (const ComboEntries& combo : ComboTable()) {
     ConfigureComboBox(Named<QComboBox>(this, combo.name), combo.entries);
   }

@@ -7,6 +7,7 @@
 #include "support/expected.h"
 #include "support/gui_support.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -39,7 +40,12 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
     first.waitForReadyRead(100);
     said += first.readAllStandardOutput();
   }
-  QCOMPARE(said, QByteArray("open\n"));
+  // Should the first not get the port, say what had become of the module's device.
+  const QString device = QStringLiteral("the module %1, its device %2 %3")
+                             .arg(sim.Process().state() == QProcess::Running ? "running" : "ended",
+                                  sim.Device(),
+                                  QFileInfo::exists(sim.Device()) ? "present" : "missing");
+  QVERIFY2(said == "open\n", (said + "; " + device.toUtf8()).constData());
   QVERIFY(sim.WaitForEvent("cmd ATE0"));
 
   App app;

@@ -1,7 +1,10 @@
 // The two faults that end the program at once, on the real binary: started
-// without a display it says so in one line on standard error and exits with
-// 255 (not Qt's abort); an allocation that fails in a handler shows the
-// modal message and, once it is dismissed, exits with 255.
+// without a display it says so in a line of its own on standard error and
+// exits with 255 (not Qt's abort); an allocation that fails in a handler shows
+// the modal message and, once it is dismissed, exits with 255. What the
+// toolkit and the libraries under it print around the tool's line (the
+// Wayland client library's complaint of a missing runtime folder, say) is
+// theirs and may differ from one machine to the next.
 
 #include "support/expected.h"
 
@@ -9,6 +12,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -57,27 +61,46 @@ class FatalExitsTest : public QObject {
 
 void FatalExitsTest::noDisplayEndsWithOneLine_data() {
   QTest::addColumn<QString>("platform");  // empty: none named
-  QTest::newRow("no platform named") << QString();
-  QTest::newRow("X11 without a display") << "xcb";
-  QTest::newRow("Wayland without a compositor") << "wayland";
+  QTest::addColumn<bool>("runtimeFolder");  // an empty one of the test's own, else none set
+  QTest::newRow("no platform named") << QString() << true;
+  QTest::newRow("X11 without a display") << "xcb" << true;
+  // An empty runtime folder holds no compositor's socket, whatever the
+  // desktop the test runs on has in its own.
+  QTest::newRow("Wayland without a compositor") << "wayland" << true;
+  QTest::newRow("Wayland without a runtime folder") << "wayland" << false;
 }
 
 void FatalExitsTest::noDisplayEndsWithOneLine() {
   QFETCH(QString, platform);
+  QFETCH(bool, runtimeFolder);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE"}) {
+  for (const char* name :
+       {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
+        "XDG_RUNTIME_DIR"}) {
     environment.remove(QString::fromLatin1(name));
   }
   if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+  QTemporaryDir runtime;
+  QVERIFY(runtime.isValid());
+  if (runtimeFolder) environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
   const Outcome outcome = RunTool(environment);
 
   QCOMPARE(outcome.status, QProcess::NormalExit);  // no abort, no core dump
   QCOMPARE(outcome.code, 255);
-  QVERIFY2(outcome.err.startsWith(zel::expected::kNoDisplayLineStart), outcome.err.constData());
-  QVERIFY2(outcome.err.endsWith(")\n"), outcome.err.constData());
-  QCOMPARE(outcome.err.count('\n'), 1);
   QCOMPARE(outcome.out, QByteArray());
+  // The tool's own line, whole and once, naming a reason.
+  const QList<QByteArray> lines = outcome.err.split('\n');
+  QList<QByteArray> own;
+  for (const QByteArray& line : lines) {
+    if (line.startsWith("zelmoran")) own << line;
+  }
+  QCOMPARE(own.size(), 1);
+  const QByteArray& line = own.first();
+  QVERIFY2(line.startsWith(zel::expected::kNoDisplayLineStart), outcome.err.constData());
+  QVERIFY2(line.endsWith(')'), outcome.err.constData());
+  QVERIFY2(line.size() > zel::expected::kNoDisplayLineStart.size() + 1, outcome.err.constData());
+  QVERIFY2(outcome.err.contains(line + '\n'), outcome.err.constData());
 }
 
 void FatalExitsTest::allocationFailureShowsTheMessageAndEnds() {

@@ -20,7 +20,7 @@ QByteArray JunkBytes::Next(qsizetype count) {
 qsizetype GarbledLength(qsizetype length, int hostRate, int moduleRate) {
   if (length <= 0) return 0;
   const double ratio = double(std::max(hostRate, 1)) / std::max(moduleRate, 1);
-  const auto scaled = qsizetype(std::llround(length * std::min(ratio, 3.0)));
+  const auto scaled = qsizetype(std::llround(double(length) * std::min(ratio, 3.0)));
   return std::max<qsizetype>(scaled, 1);
 }
 
