@@ -74,9 +74,12 @@ void App::WireControls() {
     if (!port_->IsOpen()) RefreshPortList();
     toggle_.ToggleSerialPort();
   });
-  onClick(window_.ActionButtonWidget(ActionButton::Test), [this] { dialogue_.StartConnectionTest(); });
-  onClick(window_.ActionButtonWidget(ActionButton::TempBaud), [this] { dialogue_.SwitchModuleBaudRate(); });
-  onClick(window_.ActionButtonWidget(ActionButton::Upload), [this] { upload_.BeginPictureUpload(); });
+  onClick(window_.ActionButtonWidget(ActionButton::Test),
+          [this] { dialogue_.StartConnectionTest(); });
+  onClick(window_.ActionButtonWidget(ActionButton::TempBaud),
+          [this] { dialogue_.SwitchModuleBaudRate(); });
+  onClick(window_.ActionButtonWidget(ActionButton::Upload),
+          [this] { upload_.BeginPictureUpload(); });
   onClick(window_.ActionButtonWidget(ActionButton::Send), [this] { sender_.SendMms(); });
   // 按钮_帮助 and 按钮_清空 are the window's own.
 

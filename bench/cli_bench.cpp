@@ -28,12 +28,12 @@
 #include <memory>
 #include <vector>
 
-#include <csignal>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 using namespace zel;
 using namespace zel::bench;
@@ -132,7 +132,8 @@ double ModulesCpuSeconds(const std::vector<std::unique_ptr<test::ModsimProcess>>
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   // The simulated module sits next to this program in the build folder.
-  if (qEnvironmentVariableIsEmpty("ZEL_BUILD_DIR")) qputenv("ZEL_BUILD_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("ZEL_BUILD_DIR"))
+    qputenv("ZEL_BUILD_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
   const int ports = argc > 1 ? QByteArray(argv[1]).toInt() : 8;
   if (ports < 1 || ports > 64) Figures::Fail("usage: zel-bench-cli N (1 to 64 ports)");
   const bool withGoals = ports == 8 || ports == 64;
@@ -154,8 +155,9 @@ int main(int argc, char* argv[]) {
   for (int i = 0; i < ports; ++i) {
     auto sim = std::make_unique<test::ModsimProcess>();
     sim->Process().setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGKILL); });
-    if (!sim->Start({QStringLiteral("--no-banner"), QStringLiteral("--paced"), QStringLiteral("--rate"),
-                     QString::number(kRate), QStringLiteral("--picture-out"),
+    if (!sim->Start({QStringLiteral("--no-banner"), QStringLiteral("--paced"),
+                     QStringLiteral("--rate"), QString::number(kRate),
+                     QStringLiteral("--picture-out"),
                      dir.filePath(QStringLiteral("received-%1").arg(i))})) {
       Figures::Fail("zelmoran-modsim did not start");
     }
@@ -168,7 +170,8 @@ int main(int argc, char* argv[]) {
   // The modules' CPU time while the runner ran, read from /proc while they live.
   const double modulesCpuBefore = ModulesCpuSeconds(modules);
   const RunnerRun run = Run(runner, args);
-  if (run.exitCode != 0) Figures::Fail("the runner failed: exit code " + std::to_string(run.exitCode));
+  if (run.exitCode != 0)
+    Figures::Fail("the runner failed: exit code " + std::to_string(run.exitCode));
   const double modulesCpu = ModulesCpuSeconds(modules) - modulesCpuBefore;
 
   // Each port's upload-start and PICTURE UPLOAD OK, by the port's device.
@@ -191,7 +194,8 @@ int main(int argc, char* argv[]) {
   }
 
   Figures figures;
-  const std::string name = "zelmoran-cli, 99999 B to " + std::to_string(ports) + " ports at 115200 bps";
+  const std::string name =
+      "zelmoran-cli, 99999 B to " + std::to_string(ports) + " ports at 115200 bps";
   const double limit = double(kPictureSize) * 10.0 / kRate + kPauseS;
   figures.Report(name + ", line limit per port (bytes x 10 / rate + 150 ms)", limit, "s", 3);
   double worst = 0;
@@ -204,20 +208,25 @@ int main(int argc, char* argv[]) {
   const double cpuShare = 100.0 * run.cpuS / run.wallS;
   const double residentMiB = run.peakRssKb / 1024.0;
   if (withGoals) {
-    figures.Check(name + ", worst port's ratio to the line limit", worst, "", 3, Goal::AtMost, 1.03);
-    figures.Check(name + ", runner's CPU time as a share of one core", cpuShare, "%", 1, Goal::AtMost, 10);
+    figures.Check(name + ", worst port's ratio to the line limit", worst, "", 3, Goal::AtMost,
+                  1.03);
+    figures.Check(name + ", runner's CPU time as a share of one core", cpuShare, "%", 1,
+                  Goal::AtMost, 10);
   } else {
-    figures.Report(name + ", worst port's ratio to the line limit (8- and 64-port goal <= 1.03)", worst, "", 3);
-    figures.Report(name + ", runner's CPU time as a share of one core (8- and 64-port goal < 10 %)", cpuShare,
-                   "%", 1);
+    figures.Report(name + ", worst port's ratio to the line limit (8- and 64-port goal <= 1.03)",
+                   worst, "", 3);
+    figures.Report(name + ", runner's CPU time as a share of one core (8- and 64-port goal < 10 %)",
+                   cpuShare, "%", 1);
   }
   figures.Report(name + ", runner's whole run", run.wallS, "s", 3);
   if (withMemoryGoal) {
-    figures.Check(name + ", runner's peak resident memory", residentMiB, "MiB", 1, Goal::AtMost, kMaxResidentMiB);
+    figures.Check(name + ", runner's peak resident memory", residentMiB, "MiB", 1, Goal::AtMost,
+                  kMaxResidentMiB);
   } else {
-    figures.Report(name + ", runner's peak resident memory (64-port goal < 64 MiB)", residentMiB, "MiB", 1);
+    figures.Report(name + ", runner's peak resident memory (64-port goal < 64 MiB)", residentMiB,
+                   "MiB", 1);
   }
-  figures.Report(name + ", the simulated modules' CPU time as a share of one core", 100.0 * modulesCpu / run.wallS,
-                 "%", 1);
+  figures.Report(name + ", the simulated modules' CPU time as a share of one core",
+                 100.0 * modulesCpu / run.wallS, "%", 1);
   return figures.ExitCode();
 }

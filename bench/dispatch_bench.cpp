@@ -9,11 +9,11 @@
 // serial component, which hands each to OnModuleByte; wall time from the
 // first byte written to the last dispatched, best of three runs.
 
-#include "support/cpu_time.h"
 #include "bench/dispatch_through_port.h"
 #include "bench/figure.h"
 #include "bench/noise_text.h"
 #include "link/module_dialogue.h"
+#include "support/cpu_time.h"
 #include "support/fake_panel.h"
 #include "support/fake_port.h"
 
@@ -30,7 +30,7 @@ namespace {
 constexpr qsizetype kMegabyte = 1 << 20;
 constexpr qsizetype kMeasured = 4 * kMegabyte;  // bytes timed per run
 constexpr qsizetype kBlock = 1024;              // empty-buffer runs clear after each block
-constexpr int kRuns = 3;                         // best of, on a shared machine
+constexpr int kRuns = 3;                        // best of, on a shared machine
 
 struct Rig {
   test::FakePanel panel;

@@ -1,9 +1,9 @@
 #include "bench/dispatch_through_port.h"
 
-#include "support/cpu_time.h"
 #include "bench/pty_master.h"
 #include "link/module_dialogue.h"
 #include "serial/serial_port.h"
+#include "support/cpu_time.h"
 #include "support/fake_panel.h"
 
 #include <QEventLoop>

@@ -24,8 +24,9 @@ class Figures {
     const bool met = goal == Goal::AtMost ? value <= limit : value >= limit;
     if (!met) missed_ = true;
     char text[96];
-    std::snprintf(text, sizeof text, " (goal %s %.*f%s%s, %s)", goal == Goal::AtMost ? "<=" : ">=",
-                  decimals, limit, *unit ? " " : "", unit, met ? "met" : "MISSED");
+    std::snprintf(text, sizeof text, " (goal %s %.*f%s%s, %s)",
+                  goal == Goal::AtMost ? "<=" : ">=", decimals, limit, *unit ? " " : "", unit,
+                  met ? "met" : "MISSED");
     Print(name, value, unit, decimals, text);
   }
   // The figure cannot be measured: says why and ends with exit code 2.

@@ -8,10 +8,10 @@
 // The device is a pseudo-terminal whose master this benchmark holds and
 // never writes to.
 
-#include "support/app_rig.h"
-#include "support/cpu_time.h"
 #include "bench/figure.h"
 #include "bench/pty_master.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

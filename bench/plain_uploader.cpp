@@ -1,14 +1,14 @@
 #include "bench/plain_uploader.h"
 
-#include "support/cpu_time.h"
 #include "link/wire.h"
+#include "support/cpu_time.h"
 
-#include <cerrno>
-#include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <ctime>
 
 namespace zel::bench {
 

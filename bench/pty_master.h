@@ -6,10 +6,10 @@
 #include <QByteArray>
 #include <QString>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace zel::bench {
 

@@ -11,11 +11,11 @@
 // operator would; the module is played by a thread of this benchmark on the
 // pseudo-terminal's master, which timestamps both ends itself.
 
-#include "support/app_rig.h"
-#include "support/cpu_time.h"
 #include "bench/figure.h"
 #include "bench/pty_master.h"
 #include "link/wire.h"
+#include "support/app_rig.h"
+#include "support/cpu_time.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -137,7 +137,8 @@ int main(int argc, char* argv[]) {
       pty, [&] { QMetaObject::invokeMethod(&app, clickWhenAnswered, Qt::QueuedConnection); },
       [&] {
         finished = true;
-        QMetaObject::invokeMethod(&app, [] {}, Qt::QueuedConnection);  // wakes the wait
+        QMetaObject::invokeMethod(
+            &app, [] {}, Qt::QueuedConnection);  // wakes the wait
       });
   std::thread module([&] { player.Run(); });
 

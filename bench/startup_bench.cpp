@@ -7,8 +7,8 @@
 // It also reports the CPU the program spends idle after start (port closed),
 // from /proc, at the resolution of the kernel's clock ticks.
 
-#include "support/cpu_time.h"
 #include "bench/figure.h"
+#include "support/cpu_time.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,7 +35,7 @@ namespace {
 
 constexpr int kStarts = 5;
 constexpr int kShownTimeoutMs = 20000;
-constexpr int kSettleMs = 500;    // after the window shows, before memory is read
+constexpr int kSettleMs = 500;  // after the window shows, before memory is read
 constexpr int kIdleMs = 5000;
 
 std::string BuildDir() {
@@ -118,7 +118,8 @@ Start StartOnce(const std::string& dir, bool measureIdle) {
   int status = 0;
   waitpid(pid, &status, 0);
   ::close(out[0]);
-  if (shownNs == 0) Figures::Fail("the window was not shown within " + std::to_string(kShownTimeoutMs) + " ms");
+  if (shownNs == 0)
+    Figures::Fail("the window was not shown within " + std::to_string(kShownTimeoutMs) + " ms");
   return result;
 }
 

@@ -13,11 +13,11 @@
 // Every received picture is compared with the one sent; a mismatch voids the
 // figures.
 
-#include "support/app_rig.h"
 #include "bench/figure.h"
 #include "bench/plain_uploader.h"
 #include "bench/window_upload.h"
 #include "mms/picture_upload.h"
+#include "support/app_rig.h"
 #include "support/modsim_process.h"
 
 #include <QApplication>
@@ -27,8 +27,8 @@
 #include <algorithm>
 #include <vector>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 using namespace zel;
 using namespace zel::bench;
@@ -105,7 +105,8 @@ int Paced(int rate) {
   const std::string name = "upload of 99999 B at " + std::to_string(rate) + " bps";
   bench.figures.Report(name + ", upload-start OK to PICTURE UPLOAD OK", measured, "s", 3);
   bench.figures.Report(name + ", line limit (bytes x 10 / rate + 150 ms)", limit, "s", 3);
-  bench.figures.Check(name + ", ratio to the line limit", measured / limit, "", 3, Goal::AtMost, 1.02);
+  bench.figures.Check(name + ", ratio to the line limit", measured / limit, "", 3, Goal::AtMost,
+                      1.02);
   // Where the window stood against the line's own schedule (the chunks'
   // bytes at 10 bits each from the OK on): always ahead means it never held
   // the line up, and time beyond the limit is the module's own lateness.
@@ -143,7 +144,8 @@ int Unpaced() {
   // Turn about, so that both meet the machine in the same state.
   std::vector<double> window, plain, windowData, plainData;
   for (int round = 0; round < kUnpacedRounds; ++round) {
-    if (!rig.OpenAndConfirmEchoOff(QStringLiteral("115200"))) Figures::Fail("the port did not open");
+    if (!rig.OpenAndConfirmEchoOff(QStringLiteral("115200")))
+      Figures::Fail("the port did not open");
     const auto ours = UploadThroughWindow(rig, kChunks, 20000);
     if (!ours) Figures::Fail("the upload through the window did not complete");
     bench.CheckReceived();

@@ -1,7 +1,7 @@
 #include "bench/window_upload.h"
 
-#include "support/cpu_time.h"
 #include "link/wire.h"
+#include "support/cpu_time.h"
 #include "ui/main_window.h"
 #include "ui/upload_progress_bar.h"
 

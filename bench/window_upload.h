@@ -4,8 +4,8 @@
 // each reply (the byte tap in front of the dispatcher) and where the progress
 // bar counts the last chunk.
 
-#include "support/app_rig.h"
 #include "bench/plain_uploader.h"
+#include "support/app_rig.h"
 
 #include <optional>
 

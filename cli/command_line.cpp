@@ -56,7 +56,8 @@ QString PictureProblem(const QString& path) {
   if (!info.exists()) return QStringLiteral("no such picture: %1").arg(path);
   if (!info.isFile()) return QStringLiteral("not a file: %1").arg(path);
   if (info.size() > PictureUpload::kMaxPictureLength) {
-    return WindowWords(texts::PictureTooLarge()) + QStringLiteral(" (%1: %2 bytes)").arg(path).arg(info.size());
+    return WindowWords(texts::PictureTooLarge()) +
+           QStringLiteral(" (%1: %2 bytes)").arg(path).arg(info.size());
   }
   // The upload skips a picture it cannot open without a word; say so here.
   QFile file(path);
@@ -73,9 +74,11 @@ QString ReportFolderProblem(const QString& path) {
   const QFileInfo info(path);
   if (info.isDir()) return QStringLiteral("--junit names a folder, not a file: %1").arg(path);
   const QFileInfo folder(info.absolutePath());
-  if (!folder.isDir()) return QStringLiteral("no folder for the JUnit report: %1").arg(folder.filePath());
+  if (!folder.isDir())
+    return QStringLiteral("no folder for the JUnit report: %1").arg(folder.filePath());
   if (!folder.isWritable()) {
-    return QStringLiteral("cannot write the JUnit report into %1: no permission").arg(folder.filePath());
+    return QStringLiteral("cannot write the JUnit report into %1: no permission")
+        .arg(folder.filePath());
   }
   return {};
 }
@@ -90,8 +93,9 @@ QString CheckArguments(const QStringList& args, Command command, JobRequest& job
       return want(0, "check");
     case Command::Upload:
     case Command::Send: {
-      QString usage = want(1, command == Command::Upload ? "upload PICTURE"
-                                                         : "send PICTURE --to R[,R...] [--title T]");
+      QString usage =
+          want(1, command == Command::Upload ? "upload PICTURE"
+                                             : "send PICTURE --to R[,R...] [--title T]");
       if (!usage.isEmpty()) return usage;
       job.picture = args.at(1);
       return PictureProblem(job.picture);
@@ -123,10 +127,11 @@ QString CheckArguments(const QStringList& args, Command command, JobRequest& job
   return {};
 }
 
-const QList<std::pair<QLatin1String, Command>> kNames = {
-    {QLatin1String("check"), Command::Check}, {QLatin1String("upload"), Command::Upload},
-    {QLatin1String("send"), Command::Send},   {QLatin1String("rate"), Command::Rate},
-    {QLatin1String("at"), Command::At}};
+const QList<std::pair<QLatin1String, Command>> kNames = {{QLatin1String("check"), Command::Check},
+                                                         {QLatin1String("upload"), Command::Upload},
+                                                         {QLatin1String("send"), Command::Send},
+                                                         {QLatin1String("rate"), Command::Rate},
+                                                         {QLatin1String("at"), Command::At}};
 
 }  // namespace
 
@@ -160,7 +165,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       "Tests MMS-capable GSM/GPRS modules on serial ports without a window: one job,\n"
       "run on every given port at once."));
   const QCommandLineOption portOption(
-      QStringLiteral("port"), QStringLiteral("device path or COMn; repeat for more ports (default COM1)"),
+      QStringLiteral("port"),
+      QStringLiteral("device path or COMn; repeat for more ports (default COM1)"),
       QStringLiteral("DEV"));
   const QCommandLineOption rateOption(QStringLiteral("rate"),
                                       QStringLiteral("line rate to open with (default 9600)"),
@@ -177,9 +183,10 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                                     QStringLiteral("R[,R...]"));
   const QCommandLineOption titleOption(QStringLiteral("title"), QStringLiteral("send: MMS title"),
                                        QStringLiteral("T"));
-  const QCommandLineOption junitOption(
-      QStringLiteral("junit"), QStringLiteral("write a JUnit XML report of the run to FILE"),
-      QStringLiteral("FILE"));
+  const QCommandLineOption junitOption(QStringLiteral("junit"),
+                                       QStringLiteral(
+                                           "write a JUnit XML report of the run to FILE"),
+                                       QStringLiteral("FILE"));
   const QCommandLineOption identifyOption(
       QStringLiteral("identify"),
       QStringLiteral("after echo-off, ask each module for its serial number (AT+CGSN) and firmware "
@@ -230,7 +237,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(rateOption)) {
     const std::optional<int> rate = PositiveInt(parser.value(rateOption));
     if (!rate) {
-      result.error = QStringLiteral("--rate takes a positive whole number, not %1").arg(parser.value(rateOption));
+      result.error = QStringLiteral("--rate takes a positive whole number, not %1")
+                         .arg(parser.value(rateOption));
       return result;
     }
     job.lineRate = *rate;
@@ -239,7 +247,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     bool ok = false;
     const double seconds = parser.value(timeoutOption).toDouble(&ok);
     if (!ok || !(seconds > 0) || seconds > 86400) {
-      result.error = QStringLiteral("--timeout takes seconds above 0, not %1").arg(parser.value(timeoutOption));
+      result.error = QStringLiteral("--timeout takes seconds above 0, not %1")
+                         .arg(parser.value(timeoutOption));
       return result;
     }
     job.timeoutMs = static_cast<int>(std::ceil(seconds * 1000));
@@ -279,7 +288,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
   }
   if (!known) {
-    result.error = QStringLiteral("unknown command %1 (check, upload, send, rate or at)").arg(args.first());
+    result.error =
+        QStringLiteral("unknown command %1 (check, upload, send, rate or at)").arg(args.first());
     return result;
   }
   if (job.command != Command::Send && (parser.isSet(toOption) || parser.isSet(titleOption))) {

@@ -6,14 +6,17 @@ namespace zel::cli {
 
 namespace {
 
-QString Deep(const QString& text) { return text.isEmpty() ? QString() : QString(text.constData(), text.size()); }
+QString Deep(const QString& text) {
+  return text.isEmpty() ? QString() : QString(text.constData(), text.size());
+}
 QByteArray Deep(const QByteArray& bytes) {
   return bytes.isEmpty() ? QByteArray() : QByteArray(bytes.constData(), bytes.size());
 }
 
 }  // namespace
 
-EventChannel::EventChannel(std::function<void(const PortEvent&)> take, std::function<void(int)> ended)
+EventChannel::EventChannel(std::function<void(const PortEvent&)> take,
+                           std::function<void(int)> ended)
     : take_(std::move(take)), ended_(std::move(ended)), wakeup_([this] { Deliver(); }) {}
 
 void EventChannel::Post(const PortEvent& event) {
@@ -25,7 +28,8 @@ void EventChannel::Post(const PortEvent& event) {
   item.event.text = Deep(event.text);
   item.event.recordLine = Deep(event.recordLine);
   item.event.fields = QJsonObject();
-  if (!event.fields.isEmpty()) item.fieldsJson = QJsonDocument(event.fields).toJson(QJsonDocument::Compact);
+  if (!event.fields.isEmpty())
+    item.fieldsJson = QJsonDocument(event.fields).toJson(QJsonDocument::Compact);
   Push(std::move(item));
 }
 
@@ -55,7 +59,8 @@ void EventChannel::Deliver() {
       ended_(item.endedPort);
       continue;
     }
-    if (!item.fieldsJson.isEmpty()) item.event.fields = QJsonDocument::fromJson(item.fieldsJson).object();
+    if (!item.fieldsJson.isEmpty())
+      item.event.fields = QJsonDocument::fromJson(item.fieldsJson).object();
     take_(item.event);
   }
 }

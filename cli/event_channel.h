@@ -32,9 +32,9 @@ class EventChannel {
 
  private:
   struct Item {
-    PortEvent event;         // without its fields
-    QByteArray fieldsJson;   // the fields, as their own bytes
-    int endedPort = -1;      // >= 0: not an event; that port's thread has ended
+    PortEvent event;        // without its fields
+    QByteArray fieldsJson;  // the fields, as their own bytes
+    int endedPort = -1;     // >= 0: not an event; that port's thread has ended
   };
 
   void Push(Item item);

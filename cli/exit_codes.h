@@ -5,10 +5,10 @@ namespace zel::cli {
 
 enum ExitCode : int {
   kSucceeded = 0,
-  kModuleFailed = 1,   // the module answered with a failure
-  kBadUsage = 2,       // bad usage or input; nothing was written to any port
-  kPortFailed = 3,     // a port could not be opened or was lost
-  kTimedOut = 4,       // an awaited reply did not come in time
+  kModuleFailed = 1,  // the module answered with a failure
+  kBadUsage = 2,      // bad usage or input; nothing was written to any port
+  kPortFailed = 3,    // a port could not be opened or was lost
+  kTimedOut = 4,      // an awaited reply did not come in time
   // Every port succeeded, but a report or log file could not be written
   // whole (--junit, --log-dir). Never given when a port failed: that code stands.
   kReportOrLogNotWritten = 5,

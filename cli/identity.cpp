@@ -11,7 +11,8 @@ namespace zel::cli {
 namespace {
 
 bool IsFinalLine(QByteArrayView line) {
-  return line == wire::kOkLine || line == wire::kErrorLine || line.startsWith(wire::kCmeErrorPrefix);
+  return line == wire::kOkLine || line == wire::kErrorLine ||
+         line.startsWith(wire::kCmeErrorPrefix);
 }
 
 bool IsErrorLine(QByteArrayView line) {
@@ -22,7 +23,8 @@ bool IsErrorLine(QByteArrayView line) {
 // control characters, no quotes around it.
 QString Cleaned(QByteArray value) {
   value = value.trimmed();
-  if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"')) value = value.mid(1, value.size() - 2);
+  if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+    value = value.mid(1, value.size() - 2);
   QString text = gbk::Decode(value);
   text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
   text = text.trimmed();

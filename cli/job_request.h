@@ -24,7 +24,7 @@ struct JobRequest {
 
   // The rounds the job runs on every port: one, or as --repeat says.
   int Rounds() const { return repeat > 0 ? repeat : 1; }
-  bool keepRecord = false;     // --log-dir, --junit: each port hands over its record line by line
+  bool keepRecord = false;  // --log-dir, --junit: each port hands over its record line by line
 };
 
 // One port as given on the command line, and what it maps to.

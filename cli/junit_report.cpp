@@ -26,7 +26,8 @@ QString XmlSafe(const QString& text) {
     } else if (c.isSurrogate() || c.unicode() == 0xfffe || c.unicode() == 0xffff) {
       safe += QChar::ReplacementCharacter;
     } else if (c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') {
-      safe += QStringLiteral("\\x") + QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+      safe += QStringLiteral("\\x") +
+              QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
     } else {
       safe += c;
     }
@@ -39,17 +40,23 @@ QString Seconds(qint64 ms) { return QString::number(ms / 1000.0, 'f', 3); }
 // The error's type: what kind of trouble the exit code stands for.
 QString ErrorType(int exitCode) {
   switch (exitCode) {
-    case kBadUsage: return QStringLiteral("input");
-    case kPortFailed: return QStringLiteral("port");
-    case kTimedOut: return QStringLiteral("timeout");
-    default: return QStringLiteral("interrupted");
+    case kBadUsage:
+      return QStringLiteral("input");
+    case kPortFailed:
+      return QStringLiteral("port");
+    case kTimedOut:
+      return QStringLiteral("timeout");
+    default:
+      return QStringLiteral("interrupted");
   }
 }
 
 }  // namespace
 
 JunitReport::JunitReport(QString suiteName, QStringList ports)
-    : suiteName_(std::move(suiteName)), ports_(std::move(ports)), started_(QDateTime::currentDateTime()) {
+    : suiteName_(std::move(suiteName)),
+      ports_(std::move(ports)),
+      started_(QDateTime::currentDateTime()) {
   clock_.start();
   current_.fill(-1, ports_.size());
 }
@@ -130,11 +137,14 @@ QByteArray JunitReport::Xml() const {
     const QString port = XmlSafe(ports_.at(testCase.port));
     xml.writeStartElement(QStringLiteral("testcase"));
     xml.writeAttribute(QStringLiteral("name"),
-                       testCase.round > 0 ? QStringLiteral("%1 round %2").arg(port).arg(testCase.round) : port);
+                       testCase.round > 0
+                           ? QStringLiteral("%1 round %2").arg(port).arg(testCase.round)
+                           : port);
     xml.writeAttribute(QStringLiteral("classname"), port);
     xml.writeAttribute(QStringLiteral("time"), Seconds(testCase.elapsedMs));
-    xml.writeAttribute(QStringLiteral("status"), testCase.exitCode == kSucceeded ? QStringLiteral("run")
-                                                                                 : QStringLiteral("fail"));
+    xml.writeAttribute(QStringLiteral("status"), testCase.exitCode == kSucceeded
+                                                     ? QStringLiteral("run")
+                                                     : QStringLiteral("fail"));
     if (!testCase.serial.isEmpty() || !testCase.revision.isEmpty()) {
       xml.writeStartElement(QStringLiteral("properties"));
       for (const auto& [name, value] : {std::pair{QStringLiteral("serial"), testCase.serial},
@@ -149,7 +159,8 @@ QByteArray JunitReport::Xml() const {
       const bool failure = testCase.exitCode == kModuleFailed;
       xml.writeEmptyElement(failure ? QStringLiteral("failure") : QStringLiteral("error"));
       xml.writeAttribute(QStringLiteral("message"), XmlSafe(testCase.reason));
-      xml.writeAttribute(QStringLiteral("type"), failure ? QStringLiteral("module") : ErrorType(testCase.exitCode));
+      xml.writeAttribute(QStringLiteral("type"),
+                         failure ? QStringLiteral("module") : ErrorType(testCase.exitCode));
     }
     xml.writeTextElement(QStringLiteral("system-out"), XmlSafe(Conversation(testCase)));
     xml.writeEndElement();

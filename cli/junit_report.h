@@ -35,7 +35,7 @@ class JunitReport {
  private:
   struct TestCase {
     int port = 0;
-    int round = 0;  // 0 when the job is not repeated
+    int round = 0;        // 0 when the job is not repeated
     QStringList printed;  // the lines printed for it
     QByteArray record;    // its conversation record's entries, when the port keeps one
     bool ended = false;

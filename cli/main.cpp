@@ -6,9 +6,9 @@
 
 #include <QCoreApplication>
 
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char* argv[]) {
   // A log that outgrows the size the system allows fails as a write, which

@@ -10,10 +10,10 @@
 namespace zel::cli {
 
 struct PortEvent {
-  int port = 0;        // index into the ports as given
-  QString name;        // "event" in JSON: open, echo-off, sim, ..., result, summary
-  QString text;        // the line's text, the window's words where it has them
-  QJsonObject fields;  // further JSON fields ("ok", "reason", "sent", "round", ...)
+  int port = 0;           // index into the ports as given
+  QString name;           // "event" in JSON: open, echo-off, sim, ..., result, summary
+  QString text;           // the line's text, the window's words where it has them
+  QJsonObject fields;     // further JSON fields ("ok", "reason", "sent", "round", ...)
   bool progress = false;  // upload progress: stderr, only on a terminal
   bool final = false;     // a result: the end of the port's job, or of one round of it
   int exitCode = 0;       // with final

@@ -202,7 +202,8 @@ void PortJob::RunJob() {
     case Command::Rate:
       // The button names the rate its click asks for.
       panel_.SetBaudButtonCaption(
-          (job_.switchTo == 115200 ? wire::kBaudCaption115200 : wire::kBaudCaption9600).toByteArray());
+          (job_.switchTo == 115200 ? wire::kBaudCaption115200 : wire::kBaudCaption9600)
+              .toByteArray());
       Await(Phase::Switching, job_.timeoutMs, "the OK to the rate switch");
       dialogue_.SwitchModuleBaudRate();
       return;
@@ -358,11 +359,13 @@ void PortJob::VerdictGiven(Verdict verdict) {
   if (phase_ != Phase::Checking) return;
   switch (verdict) {
     case Verdict::SimPresent:
-      Report(QStringLiteral("sim"), Words(texts::VerdictSimPresent()), {{QStringLiteral("ok"), true}});
+      Report(QStringLiteral("sim"), Words(texts::VerdictSimPresent()),
+             {{QStringLiteral("ok"), true}});
       Await(Phase::Checking, job_.timeoutMs, "the registration answer");
       return;
     case Verdict::SimAbsent:
-      Report(QStringLiteral("sim"), Words(texts::VerdictSimAbsent()), {{QStringLiteral("ok"), false}});
+      Report(QStringLiteral("sim"), Words(texts::VerdictSimAbsent()),
+             {{QStringLiteral("ok"), false}});
       Finish(kModuleFailed, Words(texts::VerdictSimAbsent()));
       return;
     case Verdict::Registered:
@@ -377,7 +380,8 @@ void PortJob::VerdictGiven(Verdict verdict) {
       Finish(kModuleFailed, QStringLiteral("not registered on a network"));
       return;
     case Verdict::SignalNormal:
-      Report(QStringLiteral("signal"), Words(texts::VerdictSignalNormal()), {{QStringLiteral("ok"), true}});
+      Report(QStringLiteral("signal"), Words(texts::VerdictSignalNormal()),
+             {{QStringLiteral("ok"), true}});
       Finish(kSucceeded, Words(texts::VerdictSignalNormal()));
       return;
     case Verdict::SignalAbnormal:
@@ -398,11 +402,14 @@ void PortJob::RateSwitched(int bitsPerSecond) {
 
 void PortJob::UploadStarted(qint64 length) {
   uploadAccepted_ = true;
-  Report(QStringLiteral("upload-start"), Words(texts::PictureLengthPrefix()) + QString::number(length),
+  Report(QStringLiteral("upload-start"),
+         Words(texts::PictureLengthPrefix()) + QString::number(length),
          {{QStringLiteral("length"), length}});
 }
 
-void PortJob::UploadRefused() { Finish(kBadUsage, QStringLiteral("the picture could not be read")); }
+void PortJob::UploadRefused() {
+  Finish(kBadUsage, QStringLiteral("the picture could not be read"));
+}
 
 void PortJob::UploadProgress(qint64 sent, qint64 total) {
   if (phase_ != Phase::Streaming || total <= 0) return;

@@ -40,17 +40,17 @@ class PortJob : public QObject, private DialogueEvents {
  private:
   enum class Phase {
     Idle,
-    EchoOff,          // ATE0 is out; its confirmation is awaited
-    Identifying,      // --identify: an identity question's answer
-    Starting,         // echo is off; the job's first command goes out next
-    Checking,         // the connection test's chain
-    AtReply,          // a raw command's final OK or ERROR
-    Switching,        // the rate switch's OK
-    UploadStart,      // the OK to the upload-start command
-    Streaming,        // the picture is going out
-    UploadConfirm,    // PICTURE UPLOAD OK
-    Uploaded,         // confirmed; the send command goes out next
-    MmsOutcome,       // MMS SEND OK or FAIL
+    EchoOff,        // ATE0 is out; its confirmation is awaited
+    Identifying,    // --identify: an identity question's answer
+    Starting,       // echo is off; the job's first command goes out next
+    Checking,       // the connection test's chain
+    AtReply,        // a raw command's final OK or ERROR
+    Switching,      // the rate switch's OK
+    UploadStart,    // the OK to the upload-start command
+    Streaming,      // the picture is going out
+    UploadConfirm,  // PICTURE UPLOAD OK
+    Uploaded,       // confirmed; the send command goes out next
+    MmsOutcome,     // MMS SEND OK or FAIL
     Finished,
   };
 

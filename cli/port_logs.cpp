@@ -47,7 +47,8 @@ bool PortLogs::MakeFolder() {
   std::filesystem::create_directories(std::filesystem::path(folder_.toStdString()), error);
   if (!error) return true;
   allWritten_ = false;
-  std::fprintf(err_, "zelmoran-cli: cannot create the log folder %s: %s; no port's record is kept\n",
+  std::fprintf(err_,
+               "zelmoran-cli: cannot create the log folder %s: %s; no port's record is kept\n",
                qPrintable(folder_), error.message().c_str());
   std::fflush(err_);
   return false;
@@ -111,8 +112,8 @@ void PortLogs::Fail(Log& log, const QString& what, const QString& reason) {
   const QString lost = what == QLatin1String("create")
                            ? QStringLiteral("no record of %1 is kept").arg(log.given)
                            : QStringLiteral("the rest of the record of %1 is lost").arg(log.given);
-  const QString message =
-      QStringLiteral("zelmoran-cli: cannot %1 the log %2: %3; %4\n").arg(what, log.path, reason, lost);
+  const QString message = QStringLiteral("zelmoran-cli: cannot %1 the log %2: %3; %4\n")
+                              .arg(what, log.path, reason, lost);
   std::fputs(message.toUtf8().constData(), err_);
   std::fflush(err_);
 }

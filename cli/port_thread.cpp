@@ -6,7 +6,8 @@
 
 namespace zel::cli {
 
-PortThread::PortThread(int index, PortRequest port, JobRequest job, EventSink sink, std::function<void()> ended)
+PortThread::PortThread(int index, PortRequest port, JobRequest job, EventSink sink,
+                       std::function<void()> ended)
     : index_(index),
       port_(std::move(port)),
       job_(std::move(job)),

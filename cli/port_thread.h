@@ -18,7 +18,8 @@ class PortThread : public QThread {
   Q_OBJECT
  public:
   // `ended` is called on the thread, after its last event.
-  PortThread(int index, PortRequest port, JobRequest job, EventSink sink, std::function<void()> ended);
+  PortThread(int index, PortRequest port, JobRequest job, EventSink sink,
+             std::function<void()> ended);
 
   // From any thread: end the job at once, writing nothing more.
   void RequestAbort();

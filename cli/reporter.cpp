@@ -8,10 +8,12 @@ namespace zel::cli {
 QString PlainLine(const QString& port, const PortEvent& event) {
   if (!event.final) return QStringLiteral("%1: %2").arg(port, event.text);
   const QJsonValue round = event.fields.value(QStringLiteral("round"));
-  const QString prefix = round.isDouble() ? QStringLiteral("%1: round %2: ").arg(port).arg(round.toInt())
-                                          : port + QStringLiteral(": ");
-  return event.exitCode == 0 ? prefix + QStringLiteral("ok: ") + event.text
-                             : prefix + QStringLiteral("failed (%1): %2").arg(event.exitCode).arg(event.text);
+  const QString prefix = round.isDouble()
+                             ? QStringLiteral("%1: round %2: ").arg(port).arg(round.toInt())
+                             : port + QStringLiteral(": ");
+  return event.exitCode == 0
+             ? prefix + QStringLiteral("ok: ") + event.text
+             : prefix + QStringLiteral("failed (%1): %2").arg(event.exitCode).arg(event.text);
 }
 
 Reporter::Reporter(QStringList ports, bool json, FILE* out, FILE* err, bool errIsTerminal)

@@ -27,7 +27,8 @@ void RoundSummary::Pass(PortEvent event) {
     event.elapsedMs = clock_.elapsed();
     if (identify_) {
       const QJsonObject identity = identity_.Fields();
-      for (auto it = identity.begin(); it != identity.end(); ++it) event.fields.insert(it.key(), it.value());
+      for (auto it = identity.begin(); it != identity.end(); ++it)
+        event.fields.insert(it.key(), it.value());
     }
     Count(event);
   }

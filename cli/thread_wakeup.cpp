@@ -1,10 +1,10 @@
 #include "cli/thread_wakeup.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace zel::cli {
 
@@ -16,7 +16,8 @@ ThreadWakeup::ThreadWakeup(std::function<void()> woken)
     std::abort();
   }
   notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { OnReadable(); });
+  QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(),
+                   [this] { OnReadable(); });
 }
 
 ThreadWakeup::~ThreadWakeup() {

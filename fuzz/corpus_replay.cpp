@@ -19,12 +19,14 @@ int main(int argc, char* argv[]) {
   LLVMFuzzerInitialize(&argc, &argv);
   QStringList paths;
   for (int i = 1; i < argc; ++i) paths << QString::fromLocal8Bit(argv[i]);
-  if (paths.isEmpty()) paths << qEnvironmentVariable("ZEL_SOURCE_DIR", QStringLiteral(".")) + "/fuzz/corpus";
+  if (paths.isEmpty())
+    paths << qEnvironmentVariable("ZEL_SOURCE_DIR", QStringLiteral(".")) + "/fuzz/corpus";
 
   QStringList inputs;
   for (const QString& path : paths) {
     if (QFileInfo(path).isDir()) {
-      for (const QString& name : QDir(path).entryList(QDir::Files, QDir::Name)) inputs << QDir(path).filePath(name);
+      for (const QString& name : QDir(path).entryList(QDir::Files, QDir::Name))
+        inputs << QDir(path).filePath(name);
     } else {
       inputs << path;
     }
@@ -40,7 +42,8 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     const QByteArray data = file.readAll();
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.constData()), static_cast<size_t>(data.size()));
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(data.constData()),
+                           static_cast<size_t>(data.size()));
   }
   std::printf("corpus_replay: %lld inputs passed\n", static_cast<long long>(inputs.size()));
   return 0;

@@ -94,9 +94,11 @@ int32_t PlainTextToInt(QByteArrayView text) {
 // --- the dispatcher ---
 
 const QByteArrayView kWatched[] = {
-    wire::kBanner,     wire::kEchoOffConfirmed, wire::kOk,       wire::kSimPrefix,
-    wire::kSimPresent, wire::kOperatorPrefix,   wire::kSignalPrefix, wire::kQuote,
-    wire::kSpace,      wire::kComma,
+    wire::kBanner,       wire::kEchoOffConfirmed,
+    wire::kOk,           wire::kSimPrefix,
+    wire::kSimPresent,   wire::kOperatorPrefix,
+    wire::kSignalPrefix, wire::kQuote,
+    wire::kSpace,        wire::kComma,
 };
 
 void CheckBuffer(const ReceiveBuffer& buffer) {
@@ -154,7 +156,8 @@ void FuzzDispatcher(uint8_t flags, QByteArrayView module) {
             "the port was closed without the closed state");
   }
   // The stream runs on the OK to an upload start, once, and only then.
-  Require(streams <= 1 && (streams == 0 || (flags & 8)), "a picture stream without its upload start");
+  Require(streams <= 1 && (streams == 0 || (flags & 8)),
+          "a picture stream without its upload start");
 }
 
 // --- the text operations ---
@@ -173,7 +176,8 @@ void FuzzTextOps(QByteArrayView bytes) {
   }
   const int a = bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes[0]);
   const int b = bytes.size() < 2 ? 0 : static_cast<unsigned char>(bytes[1]);
-  for (int start : {a % 40, a - 128, b, static_cast<int>(text.size()), static_cast<int>(text.size()) + 1}) {
+  for (int start :
+       {a % 40, a - 128, b, static_cast<int>(text.size()), static_cast<int>(text.size()) + 1}) {
     for (int length : {b % 17, b - 128, 0, 1, std::numeric_limits<int>::max()}) {
       Require(MidText(text, start, length) == PlainMidText(text, start, length), "MidText");
       const QByteArray sought = PlainMidText(text, start, std::clamp(length, 0, 24));
@@ -184,7 +188,8 @@ void FuzzTextOps(QByteArrayView bytes) {
   Require(TextToInt(text.sliced(std::min<qsizetype>(a % 8, text.size()))) ==
               PlainTextToInt(text.sliced(std::min<qsizetype>(a % 8, text.size()))),
           "TextToInt of a tail");
-  Require(CharFromCode(a) == (a == 0 ? QByteArray() : QByteArray(1, static_cast<char>(a))), "CharFromCode");
+  Require(CharFromCode(a) == (a == 0 ? QByteArray() : QByteArray(1, static_cast<char>(a))),
+          "CharFromCode");
 
   ReceiveBuffer buffer;
   for (char c : text) buffer.Append(c);
@@ -220,7 +225,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const QByteArrayView module(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
+  const QByteArrayView module(reinterpret_cast<const char*>(data) + 1,
+                              static_cast<qsizetype>(size - 1));
   FuzzDispatcher(data[0], module);
   FuzzTextOps(module);
   return 0;

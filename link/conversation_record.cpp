@@ -70,13 +70,18 @@ QString ReadPicturePayload(Entry& entry) {
   const QByteArrayView digits = space < 0 ? payload : payload.first(space);
   bool ok = !digits.isEmpty() && digits.size() <= 15;
   for (char c : digits) ok = ok && c >= '0' && c <= '9';
-  if (!ok) return QStringLiteral("a picture entry begins with its count of bytes, not %1").arg(Quoted(payload));
+  if (!ok)
+    return QStringLiteral("a picture entry begins with its count of bytes, not %1")
+        .arg(Quoted(payload));
   entry.count = digits.toByteArray().toLongLong();
   if (space < 0) return {};
   const std::optional<QByteArray> bytes = Unescape(payload.sliced(space + 1));
-  if (!bytes) return QStringLiteral("a backslash that does not begin \\xNN in %1").arg(Quoted(payload));
+  if (!bytes)
+    return QStringLiteral("a backslash that does not begin \\xNN in %1").arg(Quoted(payload));
   if (bytes->size() != entry.count) {
-    return QStringLiteral("the picture entry counts %1 bytes but holds %2").arg(entry.count).arg(bytes->size());
+    return QStringLiteral("the picture entry counts %1 bytes but holds %2")
+        .arg(entry.count)
+        .arg(bytes->size());
   }
   entry.bytes = *bytes;
   entry.holdsBytes = true;
@@ -86,22 +91,26 @@ QString ReadPicturePayload(Entry& entry) {
 // Reads one entry line into `entry`; the empty string, or what is wrong.
 QString ReadEntry(QByteArrayView line, Entry& entry) {
   const qint64 time = line.size() >= kTimeLength ? ParseTime(line.first(kTimeLength)) : -1;
-  if (time < 0) return QStringLiteral("an entry begins with its time as HH:MM:SS.zzz: %1").arg(Quoted(line));
+  if (time < 0)
+    return QStringLiteral("an entry begins with its time as HH:MM:SS.zzz: %1").arg(Quoted(line));
   entry.ms = time;
   if (line.size() < kTimeLength + 2 || line[kTimeLength] != ' ' || !IsTag(line[kTimeLength + 1])) {
-    return QStringLiteral("after the time comes a space and one of the tags < > * | !: %1").arg(Quoted(line));
+    return QStringLiteral("after the time comes a space and one of the tags < > * | !: %1")
+        .arg(Quoted(line));
   }
   entry.tag = static_cast<Tag>(line[kTimeLength + 1]);
   const QByteArrayView rest = line.sliced(kTimeLength + 2);
   if (!rest.isEmpty() && rest[0] != ' ') {
-    return QStringLiteral("after the tag comes a space and the payload, or the line's end: %1").arg(Quoted(line));
+    return QStringLiteral("after the tag comes a space and the payload, or the line's end: %1")
+        .arg(Quoted(line));
   }
   entry.text = rest.isEmpty() ? QByteArray() : rest.sliced(1).toByteArray();
   switch (entry.tag) {
     case Tag::Module:
     case Tag::Command: {
       const std::optional<QByteArray> bytes = Unescape(entry.text);
-      if (!bytes) return QStringLiteral("a backslash that does not begin \\xNN in %1").arg(Quoted(line));
+      if (!bytes)
+        return QStringLiteral("a backslash that does not begin \\xNN in %1").arg(Quoted(line));
       entry.bytes = *bytes;
       return {};
     }
@@ -155,7 +164,8 @@ QByteArray StartedText(const QDateTime& when) {
   const int offsetMinutes = when.offsetFromUtc() / 60;
   const int absolute = std::abs(offsetMinutes);
   return when.date().toString(Qt::ISODate).toLatin1() + 'T' + TimeText(when.time()) +
-         (offsetMinutes < 0 ? '-' : '+') + TwoDigits(absolute / 60) + ':' + TwoDigits(absolute % 60);
+         (offsetMinutes < 0 ? '-' : '+') + TwoDigits(absolute / 60) + ':' +
+         TwoDigits(absolute % 60);
 }
 
 QByteArray HeaderText(const QDateTime& started) {
@@ -225,13 +235,15 @@ ParsedRecord ParseRecord(QByteArrayView text) {
     ++number;
     if (number == 1) {
       if (line != kFirstLine) {
-        return fail(1, QStringLiteral("not a conversation record: the first line must read \"%1\", not %2")
+        return fail(1, QStringLiteral(
+                           "not a conversation record: the first line must read \"%1\", not %2")
                            .arg(QString::fromLatin1(kFirstLine), Quoted(line)));
       }
       continue;
     }
     if (line.contains('\r')) {
-      return fail(number, QStringLiteral("a carriage return in the line (lines end with \\n alone)"));
+      return fail(number,
+                  QStringLiteral("a carriage return in the line (lines end with \\n alone)"));
     }
     if (line.isEmpty()) continue;
     if (line[0] == '#') {

@@ -67,9 +67,9 @@ struct Entry {
   // than the entry before it has passed a midnight.
   qint64 ms = 0;
   Tag tag = Tag::Event;
-  QByteArray text;   // the payload as written
-  QByteArray bytes;  // < and >: the bytes; *: the bytes when the record holds them
-  qint64 count = 0;  // *: how many picture bytes
+  QByteArray text;          // the payload as written
+  QByteArray bytes;         // < and >: the bytes; *: the bytes when the record holds them
+  qint64 count = 0;         // *: how many picture bytes
   bool holdsBytes = false;  // *: the bytes follow the count
 };
 

@@ -51,8 +51,8 @@ qint64 ConversationRecorder::LocalMs() {
 
 QDateTime ConversationRecorder::Now() {
   const qint64 local = LocalMs();
-  return QDateTime::fromMSecsSinceEpoch(local - qint64(lastOffsetSeconds_) * 1000, Qt::OffsetFromUTC,
-                                        lastOffsetSeconds_);
+  return QDateTime::fromMSecsSinceEpoch(local - qint64(lastOffsetSeconds_) * 1000,
+                                        Qt::OffsetFromUTC, lastOffsetSeconds_);
 }
 
 QTime ConversationRecorder::TimeOfDay() {

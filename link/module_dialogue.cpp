@@ -108,8 +108,8 @@ void ModuleDialogue::SetActionButtonsDisabled(bool disabled) {
 }
 
 void ModuleDialogue::ShowActionButtonsDisabled(bool disabled) {
-  for (ActionButton b : {ActionButton::Send, ActionButton::Upload, ActionButton::Test,
-                         ActionButton::TempBaud}) {
+  for (ActionButton b :
+       {ActionButton::Send, ActionButton::Upload, ActionButton::Test, ActionButton::TempBaud}) {
     panel_.SetActionButtonDisabled(b, disabled);
   }
 }

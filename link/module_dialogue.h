@@ -86,7 +86,9 @@ class ModuleDialogue {
   bool ProcessEvents();
   // Hears every Delay as it begins, with the milliseconds asked for: the
   // waits are part of the conversation's timing, so they can be traced.
-  void SetWaitObserver(std::function<void(int ms)> observer) { waitObserver_ = std::move(observer); }
+  void SetWaitObserver(std::function<void(int ms)> observer) {
+    waitObserver_ = std::move(observer);
+  }
   // Keeps what goes to the module in a conversation record (nullptr: none):
   // each command as written, and of the picture data only its count.
   void SetRecorder(ConversationRecorder* recorder) { recorder_ = recorder; }

@@ -14,9 +14,15 @@ namespace {
 // "contains" rows, then what the connection-test steps search their answer
 // for. Each at most 64 bytes.
 constexpr std::array<QByteArrayView, 10> kWatched = {
-    wire::kBanner,         wire::kEchoOffConfirmed, wire::kOk,
-    wire::kSimPrefix,      wire::kOperatorPrefix,   wire::kSignalPrefix,
-    wire::kSimPresent,     wire::kQuote,            wire::kSpace,
+    wire::kBanner,
+    wire::kEchoOffConfirmed,
+    wire::kOk,
+    wire::kSimPrefix,
+    wire::kOperatorPrefix,
+    wire::kSignalPrefix,
+    wire::kSimPresent,
+    wire::kQuote,
+    wire::kSpace,
     wire::kComma,
 };
 

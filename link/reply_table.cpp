@@ -15,7 +15,10 @@ using enum ReplyAction;
 constexpr std::array<ReplyRow, 13> kReplyTable = {{
     // 1: the start-up banner, with whatever came before it.
     {.reply = ModuleReply::Banner,
-     .test = Contains, .text = wire::kBanner, .action = Banner, .label = texts::GprsLabel},
+     .test = Contains,
+     .text = wire::kBanner,
+     .action = Banner,
+     .label = texts::GprsLabel},
     // 2: the echo-off command, echoed, then its OK. After a restart that cut
     // an upload short the status line keeps saying so.
     {.reply = ModuleReply::EchoOffConfirmed,
@@ -26,7 +29,10 @@ constexpr std::array<ReplyRow, 13> kReplyTable = {{
      .yieldsToRestartNotice = true},
     // 3: an OK that arrived alone since the last send or match.
     {.reply = ModuleReply::Ok,
-     .test = Equals, .text = wire::kOk, .action = BareOk, .label = texts::GprsLabel},
+     .test = Equals,
+     .text = wire::kOk,
+     .action = BareOk,
+     .label = texts::GprsLabel},
     // 4
     {.reply = ModuleReply::PictureUploadOk,
      .test = Equals,
@@ -51,7 +57,9 @@ constexpr std::array<ReplyRow, 13> kReplyTable = {{
      .refusesRateSwitch = true},
     // 7: logged, nothing else.
     {.reply = ModuleReply::PictureDataError,
-     .test = Equals, .text = wire::kPictureDataError, .label = texts::GprsLabel},
+     .test = Equals,
+     .text = wire::kPictureDataError,
+     .label = texts::GprsLabel},
     // 8
     {.reply = ModuleReply::MmsSending,
      .test = Equals,

@@ -105,8 +105,6 @@ int64_t TruncateToInt(double x) {
   return static_cast<int64_t>(x);
 }
 
-QByteArray NumberText(double x) {
-  return QByteArray::number(x, 'g', 13);
-}
+QByteArray NumberText(double x) { return QByteArray::number(x, 'g', 13); }
 
 }  // namespace zel

@@ -42,10 +42,9 @@ void MmsSender::SendMms() {
 
   const QByteArray argument =
       title->isEmpty() ? *recipients : JoinText({*recipients, wire::kTitleSeparator, *title});
-  dialogue_.SendToModule(
-      TextToBytes(
-          JoinText({dialogue_.MmsSendCommand(), wire::kAssign, argument, wire::kLineEnd})),
-      true);
+  dialogue_.SendToModule(TextToBytes(JoinText({dialogue_.MmsSendCommand(), wire::kAssign, argument,
+                                               wire::kLineEnd})),
+                         true);
   dialogue_.SetPictureUploaded(false);
   dialogue_.SetActionButtonsDisabled(true);
   if (events) events->MmsOrdered();

@@ -89,9 +89,9 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
     // In floating point, as the count is defined (NumberText's shortest
     // form); every count that occurs is whole, so it shows plain digits.
     bytesStreamed_ += state.chunkBuffer.size();
-    dialogue_.SetStatus(JoinText({texts::UploadedPrefix(),
-                                  NumberText(static_cast<double>(bytesStreamed_)),
-                                  texts::UploadedSuffix()}));
+    dialogue_.SetStatus(
+        JoinText({texts::UploadedPrefix(), NumberText(static_cast<double>(bytesStreamed_)),
+                  texts::UploadedSuffix()}));
     // An empty read writes nothing.
     if (!state.chunkBuffer.isEmpty()) dialogue_.SendPictureData(state.chunkBuffer);
     if (DialogueEvents* events = dialogue_.Events()) {

@@ -41,10 +41,10 @@ class PictureUpload {
  private:
   // How the data part of a stream ended.
   enum class DataOutcome {
-    Done,           // everything chosen has been handed to the port
-    PortClosed,     // the port went away: the rest of the picture is dropped
+    Done,             // everything chosen has been handed to the port
+    PortClosed,       // the port went away: the rest of the picture is dropped
     ModuleRestarted,  // the module left upload mode: no more writes, no end command
-    WindowClosing,  // stop at once: no more writes, no more controls
+    WindowClosing,    // stop at once: no more writes, no more controls
   };
   DataOutcome StreamSmallPicture();
   DataOutcome StreamChunks();

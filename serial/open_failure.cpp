@@ -51,7 +51,8 @@ OpenFailureFacts GatherOpenFailureFacts(int portNumber, bool namedByPath, const 
   OpenFailureFacts facts;
   facts.namedByPath = namedByPath;
   facts.namedByEnvironment =
-      !namedByPath && qEnvironmentVariableIsSet(("ZELMORAN_COM" + QByteArray::number(portNumber)).constData());
+      !namedByPath &&
+      qEnvironmentVariableIsSet(("ZELMORAN_COM" + QByteArray::number(portNumber)).constData());
 #ifdef Q_OS_UNIX
   if (failure == OpenFailure::PermissionDenied) {
     facts.user = UserName();
@@ -74,9 +75,10 @@ QString DescribeOpenFailure(int portNumber, const QString& device, const OpenRes
     case OpenFailure::None:
       return {};
     case OpenFailure::NoPortDevice:
-      reason = QStringLiteral("没有对应的串口设备。%1 是系统列出的第 %2 个串口设备（USB 和 ACM 适配器在前），"
-                              "而现在没有这么多。请插入 USB 串口适配器，或设置环境变量 %3 为设备路径，"
-                              "例如 %3=/dev/ttyUSB0。")
+      reason = QStringLiteral(
+                   "没有对应的串口设备。%1 是系统列出的第 %2 个串口设备（USB 和 ACM 适配器在前），"
+                   "而现在没有这么多。请插入 USB 串口适配器，或设置环境变量 %3 为设备路径，"
+                   "例如 %3=/dev/ttyUSB0。")
                    .arg(com)
                    .arg(portNumber)
                    .arg(variable);
@@ -87,41 +89,50 @@ QString DescribeOpenFailure(int portNumber, const QString& device, const OpenRes
         break;
       }
       reason = facts.namedByEnvironment
-                   ? QStringLiteral("设备 %1 不存在。它来自环境变量 %2：请把 %2 改为存在的设备路径，"
-                                    "或插入对应的适配器。")
+                   ? QStringLiteral(
+                         "设备 %1 不存在。它来自环境变量 %2：请把 %2 改为存在的设备路径，"
+                         "或插入对应的适配器。")
                          .arg(device, variable)
-                   : QStringLiteral("设备 %1 不存在：适配器可能已被拔出。请重新插入适配器再打开，"
-                                    "或设置环境变量 %2 为设备路径。")
+                   : QStringLiteral(
+                         "设备 %1 不存在：适配器可能已被拔出。请重新插入适配器再打开，"
+                         "或设置环境变量 %2 为设备路径。")
                          .arg(device, variable);
       break;
     case OpenFailure::PermissionDenied: {
-      const QString group = facts.deviceGroup.isEmpty() ? QStringLiteral("dialout") : facts.deviceGroup;
+      const QString group =
+          facts.deviceGroup.isEmpty() ? QStringLiteral("dialout") : facts.deviceGroup;
       const QString user = facts.user.isEmpty() ? QStringLiteral("$USER") : facts.user;
       reason = facts.joinedSinceLogin
-                   ? QStringLiteral("没有读写 %1 的权限。用户 %2 已在 %3 组中，但本次登录时还不在："
-                                    "请注销并重新登录，新的登录才会生效。")
+                   ? QStringLiteral(
+                         "没有读写 %1 的权限。用户 %2 已在 %3 组中，但本次登录时还不在："
+                         "请注销并重新登录，新的登录才会生效。")
                          .arg(device, user, group)
-                   : QStringLiteral("没有读写 %1 的权限：它属于 %3 组，用户 %2 不在其中。请在终端运行\n"
-                                    "sudo usermod -aG %3 %2\n"
-                                    "然后注销并重新登录：加入的组在新的登录中才生效。")
+                   : QStringLiteral(
+                         "没有读写 %1 的权限：它属于 %3 组，用户 %2 不在其中。请在终端运行\n"
+                         "sudo usermod -aG %3 %2\n"
+                         "然后注销并重新登录：加入的组在新的登录中才生效。")
                          .arg(device, user, group);
       break;
     }
     case OpenFailure::HeldByOther:
-      reason = facts.holder
-                   ? QStringLiteral("%1 已被另一个程序占用：进程 %2（%3）。请在该程序中关闭串口或结束该程序，"
-                                    "再重新打开。")
-                         .arg(device)
-                         .arg(facts.holder->pid)
-                         .arg(facts.holder->command.isEmpty() ? QStringLiteral("命令未知")
-                                                              : facts.holder->command)
-                   : QStringLiteral("%1 已被另一个程序占用，系统没有说明是哪一个程序。请关闭正在使用该串口的程序，"
-                                    "再重新打开。")
-                         .arg(device);
+      reason =
+          facts.holder
+              ? QStringLiteral(
+                    "%1 已被另一个程序占用：进程 %2（%3）。请在该程序中关闭串口或结束该程序，"
+                    "再重新打开。")
+                    .arg(device)
+                    .arg(facts.holder->pid)
+                    .arg(facts.holder->command.isEmpty() ? QStringLiteral("命令未知")
+                                                         : facts.holder->command)
+              : QStringLiteral(
+                    "%1 已被另一个程序占用，系统没有说明是哪一个程序。请关闭正在使用该串口的程序，"
+                    "再重新打开。")
+                    .arg(device);
       break;
     case OpenFailure::SettingsRefused:
-      reason = QStringLiteral("设备 %1 不接受这组线路设置：%2 bps，8 个数据位，无校验，1 个停止位。"
-                              "请选择 9600 或 115200。")
+      reason = QStringLiteral(
+                   "设备 %1 不接受这组线路设置：%2 bps，8 个数据位，无校验，1 个停止位。"
+                   "请选择 9600 或 115200。")
                    .arg(device)
                    .arg(baudRate);
       break;

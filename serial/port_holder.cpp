@@ -16,7 +16,9 @@ QString LockNameOf(const QString& device) {
   return QStringLiteral("LCK..") + name;
 }
 
-bool IsRunning(qint64 pid) { return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)); }
+bool IsRunning(qint64 pid) {
+  return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
 
 QString CommandLineOf(qint64 pid) {
   QFile file(QStringLiteral("/proc/%1/cmdline").arg(pid));
@@ -53,7 +55,8 @@ std::optional<PortHolder> FromOpenFiles(const QString& device) {
     const qint64 pid = entry.toLongLong(&ok);
     if (!ok) continue;
     const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
-    for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    for (const QFileInfo& fd :
+         fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
       if (fd.symLinkTarget() == target) return PortHolder{pid, CommandLineOf(pid)};
     }
   }
@@ -63,10 +66,10 @@ std::optional<PortHolder> FromOpenFiles(const QString& device) {
 }  // namespace
 
 QStringList SerialLockFolders() {
-  return {QStringLiteral("/var/lock"),        QStringLiteral("/run/lock"),
-          QStringLiteral("/etc/locks"),       QStringLiteral("/var/spool/locks"),
-          QStringLiteral("/var/spool/uucp"),  QStringLiteral("/tmp"),
-          QStringLiteral("/var/tmp"),         QStringLiteral("/var/lock/lockdev")};
+  return {QStringLiteral("/var/lock"),       QStringLiteral("/run/lock"),
+          QStringLiteral("/etc/locks"),      QStringLiteral("/var/spool/locks"),
+          QStringLiteral("/var/spool/uucp"), QStringLiteral("/tmp"),
+          QStringLiteral("/var/tmp"),        QStringLiteral("/var/lock/lockdev")};
 }
 
 std::optional<PortHolder> FindPortHolder(const QString& device, const QStringList& lockFolders) {

@@ -58,7 +58,8 @@ QList<ListedPort> AskTheSystem() {
   QList<ListedPort> ports;
   QStringList devices;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-    ports.append({info.systemLocation(), info.manufacturer().trimmed(), info.description().trimmed()});
+    ports.append(
+        {info.systemLocation(), info.manufacturer().trimmed(), info.description().trimmed()});
     devices.append(info.systemLocation());
   }
   QList<ListedPort> ordered;
@@ -130,8 +131,10 @@ QString DeviceOf(int n, Listed listed) {
 
 QString TooltipOf(int n, const QString& device, const QList<ListedPort>& listed) {
   if (device.isEmpty()) {
-    return QStringLiteral("COM%1 没有对应的串口设备：插入 USB 串口适配器，或设置环境变量 "
-                          "ZELMORAN_COM%1 为设备路径").arg(n);
+    return QStringLiteral(
+               "COM%1 没有对应的串口设备：插入 USB 串口适配器，或设置环境变量 "
+               "ZELMORAN_COM%1 为设备路径")
+        .arg(n);
   }
   // A device named by the environment may still be a listed adapter.
   const auto found = std::find_if(listed.cbegin(), listed.cend(),
@@ -157,10 +160,9 @@ QStringList DevicesOf(const QList<ListedPort>& listed) {
 
 std::optional<int> PortNumberFromText(const QString& text) {
   const QString name = text.trimmed();
-  if (name.isEmpty()) return 1;  // no entry chosen: the first port
+  if (name.isEmpty()) return 1;     // no entry chosen: the first port
   constexpr int kPrefixLength = 3;  // "COM"
-  if (name.size() <= kPrefixLength ||
-      !name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
+  if (name.size() <= kPrefixLength || !name.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
     return std::nullopt;
   }
   const QStringView digits = QStringView(name).mid(kPrefixLength);
@@ -191,7 +193,8 @@ QStringList PortTooltips(int count, const QList<ListedPort>& listed) {
   const QStringList devices = DevicesOf(listed);
   QStringList tips;
   for (int n = 1; n <= count; ++n) {
-    tips << TooltipOf(n, DeviceOf(n, [&devices]() -> const QStringList& { return devices; }), listed);
+    tips << TooltipOf(n, DeviceOf(n, [&devices]() -> const QStringList& { return devices; }),
+                      listed);
   }
   return tips;
 }

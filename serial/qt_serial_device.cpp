@@ -19,28 +19,40 @@ namespace {
 
 QSerialPort::Parity ParityFromCode(int32_t code) {
   switch (code) {
-    case 1: return QSerialPort::OddParity;
-    case 2: return QSerialPort::EvenParity;
-    case 3: return QSerialPort::MarkParity;
-    case 4: return QSerialPort::SpaceParity;
-    default: return QSerialPort::NoParity;
+    case 1:
+      return QSerialPort::OddParity;
+    case 2:
+      return QSerialPort::EvenParity;
+    case 3:
+      return QSerialPort::MarkParity;
+    case 4:
+      return QSerialPort::SpaceParity;
+    default:
+      return QSerialPort::NoParity;
   }
 }
 
 QSerialPort::StopBits StopBitsFromCode(int32_t code) {
   switch (code) {
-    case 2: return QSerialPort::OneAndHalfStop;
-    case 3: return QSerialPort::TwoStop;
-    default: return QSerialPort::OneStop;
+    case 2:
+      return QSerialPort::OneAndHalfStop;
+    case 3:
+      return QSerialPort::TwoStop;
+    default:
+      return QSerialPort::OneStop;
   }
 }
 
 QSerialPort::DataBits DataBitsFrom(int32_t bits) {
   switch (bits) {
-    case 5: return QSerialPort::Data5;
-    case 6: return QSerialPort::Data6;
-    case 7: return QSerialPort::Data7;
-    default: return QSerialPort::Data8;
+    case 5:
+      return QSerialPort::Data5;
+    case 6:
+      return QSerialPort::Data6;
+    case 7:
+      return QSerialPort::Data7;
+    default:
+      return QSerialPort::Data8;
   }
 }
 
@@ -114,9 +126,7 @@ void QtSerialDevice::ApplyLineSettings(const PortSettings& settings) {
 bool QtSerialDevice::HoldModemLines(const PortSettings& settings) {
   // A pseudo-terminal has no modem lines and answers these with an
   // unsupported-operation error; the line works all the same.
-  auto refusedForReal = [this] {
-    return port_.error() != QSerialPort::UnsupportedOperationError;
-  };
+  auto refusedForReal = [this] { return port_.error() != QSerialPort::UnsupportedOperationError; };
   if (settings.flowControl == 0 && !port_.setRequestToSend(settings.rtsLine != 1) &&
       refusedForReal()) {
     return false;

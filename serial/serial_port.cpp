@@ -45,9 +45,10 @@ bool SerialPort::Open() {
   }
   if (!result.Ok()) {
     device_->Close();
-    lastOpenError_ = DescribeOpenFailure(
-        number, device, result, settings_.baudRate,
-        GatherOpenFailureFacts(number, !settings_.devicePath.isEmpty(), device, result.failure));
+    lastOpenError_ =
+        DescribeOpenFailure(number, device, result, settings_.baudRate,
+                            GatherOpenFailureFacts(number, !settings_.devicePath.isEmpty(), device,
+                                                   result.failure));
     return false;
   }
   openSettings_ = settings_;
@@ -101,8 +102,8 @@ int SerialPort::WriteTimeoutMs(qsizetype bytes) const {
   // Twice the time the bytes take on the line, plus a second: generous for a
   // slow adapter, short enough that a stuck line does not freeze the window.
   const PortSettings& s = openSettings_;
-  const int frameBits = 1 + std::clamp(s.dataBits, 5, 8) + (s.parity != 0 ? 1 : 0) +
-                        (s.stopBits == 1 ? 1 : 2);
+  const int frameBits =
+      1 + std::clamp(s.dataBits, 5, 8) + (s.parity != 0 ? 1 : 0) + (s.stopBits == 1 ? 1 : 2);
   const double rate = std::max(s.baudRate, 50);
   const double lineMs = static_cast<double>(bytes) * frameBits * 1000.0 / rate;
   return static_cast<int>(std::min(2.0 * lineMs + 1000.0, 3'600'000.0));

@@ -39,7 +39,8 @@ QImage AppIconImage() {
   painter.drawEllipse(QPointF(33, 12), 6, 6);
   QPainterPath hill;
   hill.moveTo(envelope.left() + 1, envelope.bottom() - 1);
-  hill.quadTo(envelope.left() + 10, envelope.bottom() - 12, envelope.left() + 20, envelope.bottom() - 1);
+  hill.quadTo(envelope.left() + 10, envelope.bottom() - 12, envelope.left() + 20,
+              envelope.bottom() - 1);
   hill.closeSubpath();
   painter.setBrush(QColor(70, 160, 70));
   painter.drawPath(hill);

@@ -26,8 +26,8 @@ Caption CaptionOf(const QWidget* control) {
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = button->text();
-    option.features = button->isDefault() ? QStyleOptionButton::DefaultButton
-                                          : QStyleOptionButton::None;
+    option.features =
+        button->isDefault() ? QStyleOptionButton::DefaultButton : QStyleOptionButton::None;
     const QRect content =
         button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
     const QRectF room = QRectF(content).adjusted(kButtonCaptionMargin, 0, -kButtonCaptionMargin, 0);

@@ -32,7 +32,7 @@ struct ControlRow {
   const char* name;  // UTF-8; becomes the objectName
   ControlKind kind;
   ControlParent parent;
-  QRect geometry;       // relative to the parent's client area; empty for non-widgets
+  QRect geometry;          // relative to the parent's client area; empty for non-widgets
   QByteArray initialText;  // GBK; empty where the control starts without text
 };
 

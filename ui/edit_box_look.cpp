@@ -19,7 +19,8 @@ void HideSelectionWhileUnfocused(QPlainTextEdit* box) {
   // it lacks the focus; making them the plain text colours hides it.
   // (A line edit needs nothing: it drops its selection when it loses the focus.)
   QPalette palette = box->palette();
-  palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Active, QPalette::Base));
+  palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                   palette.brush(QPalette::Active, QPalette::Base));
   palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
                    palette.brush(QPalette::Active, QPalette::Text));
   box->setPalette(palette);

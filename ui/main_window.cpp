@@ -226,7 +226,9 @@ void MainWindow::ShowOpenFailure(const QString& reason) { ShowOpenFailureBox(rea
 
 bool MainWindow::ShowsUnrecognisedBytes() const { return monitor_->ShowsUnrecognised(); }
 
-void MainWindow::ShowUnrecognisedBytes(const QByteArray& bytes) { monitor_->AppendUnrecognised(bytes); }
+void MainWindow::ShowUnrecognisedBytes(const QByteArray& bytes) {
+  monitor_->AppendUnrecognised(bytes);
+}
 
 // --- the window's own handlers ---
 
@@ -250,7 +252,8 @@ void MainWindow::SetPortToolTips(const QStringList& tips) {
   const QString typed = portBox_->currentText();
   for (int i = 0; i < portBox_->count(); ++i) {
     const QString tip = i < tips.size() ? tips[i] : QString();
-    if (portBox_->itemData(i, Qt::ToolTipRole).toString() != tip) portBox_->setItemData(i, tip, Qt::ToolTipRole);
+    if (portBox_->itemData(i, Qt::ToolTipRole).toString() != tip)
+      portBox_->setItemData(i, tip, Qt::ToolTipRole);
   }
   if (portBox_->isEditable() && portBox_->currentText() != typed) portBox_->setEditText(typed);
   ShowPortToolTip();

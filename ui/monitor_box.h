@@ -65,7 +65,9 @@ class MonitorBox : public QPlainTextEdit {
   void SetClock(std::function<QTime()> clock);
   // Asks for the file to save to, empty when the operator cancels (tests
   // replace the file dialog).
-  void SetSaveFileChooser(std::function<QString(QWidget*)> chooser) { chooseFile_ = std::move(chooser); }
+  void SetSaveFileChooser(std::function<QString(QWidget*)> chooser) {
+    chooseFile_ = std::move(chooser);
+  }
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;

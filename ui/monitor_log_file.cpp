@@ -17,14 +17,19 @@ QString Reason(const QString& path, const QString& systemWords) {
   if (!folder.exists()) return QStringLiteral("文件夹 %1 不存在。").arg(folderName);
   if (!folder.isDir()) return QStringLiteral("%1 不是文件夹。").arg(folderName);
   if (target.isDir()) return QStringLiteral("%1 是一个文件夹，不能当作文件保存。").arg(path);
-  if (!folder.isWritable()) return QStringLiteral("没有在文件夹 %1 中写入文件的权限。").arg(folderName);
-  if (target.exists() && !target.isWritable()) return QStringLiteral("没有改写 %1 的权限。").arg(path);
-  return QStringLiteral("写入 %1 时出错（%2）。磁盘可能已满，或文件超出了允许的大小。").arg(path, systemWords);
+  if (!folder.isWritable())
+    return QStringLiteral("没有在文件夹 %1 中写入文件的权限。").arg(folderName);
+  if (target.exists() && !target.isWritable())
+    return QStringLiteral("没有改写 %1 的权限。").arg(path);
+  return QStringLiteral("写入 %1 时出错（%2）。磁盘可能已满，或文件超出了允许的大小。")
+      .arg(path, systemWords);
 }
 
 }  // namespace
 
-QString WriteLogFile(const QString& path, const QString& text) { return WriteLogFile(path, text.toUtf8()); }
+QString WriteLogFile(const QString& path, const QString& text) {
+  return WriteLogFile(path, text.toUtf8());
+}
 
 QString WriteLogFile(const QString& path, const QByteArray& bytes) {
   if (path.isEmpty()) return QStringLiteral("没有给出文件名。");

@@ -3,8 +3,8 @@
 // bytes the module received, byte for byte.
 
 #include "support/cli_expected.h"
-#include "support/expected.h"
 #include "support/cli_rig.h"
+#include "support/expected.h"
 #include "support/pty_peer.h"
 
 #include <QJsonArray>
@@ -59,21 +59,24 @@ void E2eCliCommands::check_data() {
   const QByteArray echoOff = expected::EchoOffCommand();
   QTest::newRow("healthy") << QStringList{} << QStringList{} << 0
                            << start + QStringList{expected::SimPresent(), expected::Registered(),
-                                                  expected::SignalNormal(), Ok(expected::SignalNormal())}
+                                                  expected::SignalNormal(),
+                                                  Ok(expected::SignalNormal())}
                            << echoOff + expected::ConnectionTestQueries();
   QTest::newRow("no SIM") << QStringList{"--no-sim"} << QStringList{} << 1
-                          << start + QStringList{expected::SimAbsent(), Failed(1, expected::SimAbsent())}
+                          << start + QStringList{expected::SimAbsent(),
+                                                 Failed(1, expected::SimAbsent())}
                           << echoOff + QByteArray("AT+ESIMS?\r\n");
-  QTest::newRow("not registered")
-      << QStringList{"--unregistered"} << QStringList{} << 1
-      << start + QStringList{expected::SimPresent(), expected::NotRegistered(),
-                             Failed(1, expected::NotRegistered())}
-      << echoOff + QByteArray("AT+ESIMS?\r\nAT+COPS?\r\n");
-  QTest::newRow("weak signal")
-      << QStringList{"--csq", "5"} << QStringList{} << 1
-      << start + QStringList{expected::SimPresent(), expected::Registered(), expected::SignalAbnormal(),
-                             Failed(1, expected::SignalAbnormal())}
-      << echoOff + expected::ConnectionTestQueries();
+  QTest::newRow("not registered") << QStringList{"--unregistered"} << QStringList{} << 1
+                                  << start + QStringList{expected::SimPresent(),
+                                                         expected::NotRegistered(),
+                                                         Failed(1, expected::NotRegistered())}
+                                  << echoOff + QByteArray("AT+ESIMS?\r\nAT+COPS?\r\n");
+  QTest::newRow("weak signal") << QStringList{"--csq", "5"} << QStringList{} << 1
+                               << start + QStringList{expected::SimPresent(),
+                                                      expected::Registered(),
+                                                      expected::SignalAbnormal(),
+                                                      Failed(1, expected::SignalAbnormal())}
+                               << echoOff + expected::ConnectionTestQueries();
   QTest::newRow("ERROR to the SIM query")
       << QStringList{"--error-on", "AT+ESIMS"} << QStringList{} << 1
       << start + QStringList{"ERROR", Failed(1, "ERROR")} << echoOff + QByteArray("AT+ESIMS?\r\n");
@@ -115,13 +118,15 @@ void E2eCliCommands::at_data() {
   QTest::newRow("signal query") << QStringList{} << QStringList{"AT+CSQ"} << 0
                                 << QStringList{expected::SignalAnswerLine(), "OK"}
                                 << QByteArray("AT+CSQ\r\n");
-  QTest::newRow("answered with ERROR") << QStringList{"--error-on", "AT+CSQ"} << QStringList{"AT+CSQ"}
-                                       << 1 << QStringList{"ERROR"} << QByteArray("AT+CSQ\r\n");
+  QTest::newRow("answered with ERROR")
+      << QStringList{"--error-on", "AT+CSQ"} << QStringList{"AT+CSQ"} << 1 << QStringList{"ERROR"}
+      << QByteArray("AT+CSQ\r\n");
   QTest::newRow("bare AT") << QStringList{} << QStringList{"AT"} << 0 << QStringList{"OK"}
                            << QByteArray("AT\r\n");
   // Words after "at" make one command; this module supports no such command.
-  QTest::newRow("words joined, unsupported") << QStringList{} << QStringList{"AT+CMGF=1", "x"} << 1
-                                             << QStringList{"ERROR"} << QByteArray("AT+CMGF=1 x\r\n");
+  QTest::newRow("words joined, unsupported")
+      << QStringList{} << QStringList{"AT+CMGF=1", "x"} << 1 << QStringList{"ERROR"}
+      << QByteArray("AT+CMGF=1 x\r\n");
 }
 
 void E2eCliCommands::at() {
@@ -149,10 +154,11 @@ void E2eCliCommands::rate_data() {
   QTest::addColumn<QString>("words");
   QTest::addColumn<QByteArray>("sent");
 
-  QTest::newRow("to 115200") << "9600" << "115200" << expected::Rate115200Set()
+  QTest::newRow("to 115200") << "9600"
+                             << "115200" << expected::Rate115200Set()
                              << expected::Rate115200Command();
-  QTest::newRow("back to 9600") << "115200" << "9600" << expected::Rate9600Set()
-                                << expected::Rate9600Command();
+  QTest::newRow("back to 9600") << "115200"
+                                << "9600" << expected::Rate9600Set() << expected::Rate9600Command();
 }
 
 void E2eCliCommands::rate() {
@@ -181,22 +187,23 @@ void E2eCliCommands::uploadAndSend_data() {
   QTest::addColumn<QByteArray>("sendCommand");
 
   const QStringList uploaded = {expected::PictureUploaded(), Ok(expected::PictureUploaded())};
-  QTest::newRow("upload, chunks and a tail") << qsizetype(5000) << QStringList{} << QStringList{"upload"}
-                                             << 0 << uploaded << QByteArray();
-  QTest::newRow("upload, below one chunk") << qsizetype(100) << QStringList{} << QStringList{"upload"} << 0
-                                           << uploaded << QByteArray();
-  QTest::newRow("upload, the largest") << qsizetype(99999) << QStringList{} << QStringList{"upload"} << 0
-                                       << uploaded << QByteArray();
+  QTest::newRow("upload, chunks and a tail")
+      << qsizetype(5000) << QStringList{} << QStringList{"upload"} << 0 << uploaded << QByteArray();
+  QTest::newRow("upload, below one chunk")
+      << qsizetype(100) << QStringList{} << QStringList{"upload"} << 0 << uploaded << QByteArray();
+  QTest::newRow("upload, the largest") << qsizetype(99999) << QStringList{} << QStringList{"upload"}
+                                       << 0 << uploaded << QByteArray();
   QTest::newRow("send with a title")
-      << qsizetype(3000) << QStringList{} << QStringList{"send", "--to", "13800138000,a@b.cn", "--title", "周报"}
-      << 0
-      << QStringList{expected::PictureUploaded(), "MMS ordered", expected::MmsSending(), expected::MmsSent(),
-                     Ok(expected::MmsSent())}
+      << qsizetype(3000) << QStringList{}
+      << QStringList{"send", "--to", "13800138000,a@b.cn", "--title", "周报"} << 0
+      << QStringList{expected::PictureUploaded(), "MMS ordered", expected::MmsSending(),
+                     expected::MmsSent(), Ok(expected::MmsSent())}
       << expected::MmsSendPrefix() + QByteArray("13800138000,a@b.cn;\xD6\xDC\xB1\xA8\r\n");
   QTest::newRow("send without a title, failed")
-      << qsizetype(600) << QStringList{"--mms-result", "fail"} << QStringList{"send", "--to", "13800138000"} << 1
-      << QStringList{expected::PictureUploaded(), "MMS ordered", expected::MmsSending(), expected::MmsFailed(),
-                     Failed(1, expected::MmsFailed())}
+      << qsizetype(600) << QStringList{"--mms-result", "fail"}
+      << QStringList{"send", "--to", "13800138000"} << 1
+      << QStringList{expected::PictureUploaded(), "MMS ordered", expected::MmsSending(),
+                     expected::MmsFailed(), Failed(1, expected::MmsFailed())}
       << expected::MmsSendPrefix() + QByteArray("13800138000\r\n");
 }
 
@@ -223,8 +230,8 @@ void E2eCliCommands::uploadAndSend() {
   QCOMPARE(cli.LinesOf(module.Device()), head + tail);
   QCOMPARE(cli.ExitCode(), exitCode);
   QCOMPARE(module.Picture(), picture);
-  QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() + picture +
-                                  expected::UploadEndCommand() + sendCommand);
+  QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() +
+                                  picture + expected::UploadEndCommand() + sendCommand);
 }
 
 void E2eCliCommands::badInputWritesNothing_data() {
@@ -235,11 +242,14 @@ void E2eCliCommands::badInputWritesNothing_data() {
   QTest::newRow("no command") << QStringList{} << "no command";
   QTest::newRow("unknown command") << QStringList{"dance"} << "unknown command dance";
   QTest::newRow("check with an argument") << QStringList{"check", "now"} << "usage";
-  QTest::newRow("missing picture") << QStringList{"upload", "/nonexistent/p.jpg"} << "no such picture";
-  QTest::newRow("picture of 100000 bytes") << QStringList{"upload", "BIG"} << expected::PictureTooLarge();
+  QTest::newRow("missing picture")
+      << QStringList{"upload", "/nonexistent/p.jpg"} << "no such picture";
+  QTest::newRow("picture of 100000 bytes")
+      << QStringList{"upload", "BIG"} << expected::PictureTooLarge();
   QTest::newRow("recipients with a dash")
       << QStringList{"send", "PICTURE", "--to", "138-0013-8000"} << expected::InvalidRecipients();
-  QTest::newRow("empty recipients") << QStringList{"send", "PICTURE", "--to", ""} << expected::InvalidRecipients();
+  QTest::newRow("empty recipients")
+      << QStringList{"send", "PICTURE", "--to", ""} << expected::InvalidRecipients();
   QTest::newRow("no recipients") << QStringList{"send", "PICTURE"} << "--to";
   QTest::newRow("title the module cannot carry")
       << QStringList{"send", "PICTURE", "--to", "10086", "--title", "😀"} << "标题";
@@ -250,7 +260,8 @@ void E2eCliCommands::badInputWritesNothing_data() {
   QTest::newRow("bad --timeout") << QStringList{"--timeout", "0", "check"} << "--timeout";
   QTest::newRow("--repeat 0") << QStringList{"--repeat", "0", "check"} << "--repeat";
   QTest::newRow("--junit into a missing folder")
-      << QStringList{"--junit", "/nonexistent/report.xml", "check"} << "no folder for the JUnit report";
+      << QStringList{"--junit", "/nonexistent/report.xml", "check"}
+      << "no folder for the JUnit report";
 }
 
 void E2eCliCommands::badInputWritesNothing() {
@@ -281,7 +292,8 @@ void E2eCliCommands::portCannotOpen() {
   const QStringList lines = cli.LinesOf("/nonexistent/ttyX");
   QCOMPARE(lines.size(), 1);
   QCOMPARE(lines.first(), Failed(3, expected::OpenFailed() + ": " +
-                                       zel::expected::open_failure::kNoSuchDeviceByPath.arg("/nonexistent/ttyX")));
+                                        zel::expected::open_failure::kNoSuchDeviceByPath.arg(
+                                            "/nonexistent/ttyX")));
 }
 
 void E2eCliCommands::hangUpMidUpload() {
@@ -291,8 +303,8 @@ void E2eCliCommands::hangUpMidUpload() {
   CliProcess cli;
   QVERIFY(cli.Run({"--port", module.Device(), "upload", path}));
   QCOMPARE(cli.LinesOf(module.Device()),
-           (QStringList{expected::Connected(), expected::EchoOff(), expected::PictureLength() + "20000",
-                        Failed(3, expected::Disconnected())}));
+           (QStringList{expected::Connected(), expected::EchoOff(),
+                        expected::PictureLength() + "20000", Failed(3, expected::Disconnected())}));
   QCOMPARE(cli.ExitCode(), 3);
   QVERIFY(!module.Received().contains(expected::UploadEndCommand()));
 }

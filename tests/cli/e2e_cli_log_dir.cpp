@@ -14,8 +14,8 @@
 #include <QSet>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 using zel::test::CliProcess;
 using zel::test::ModsimProcess;
@@ -30,7 +30,8 @@ QByteArray Utf8(const QString& text) { return text.toUtf8(); }
 // What the monitor shows of a command and of its answer, and the command.
 QList<QByteArray> Asked(const QByteArray& command, const QList<QByteArray>& answer) {
   QList<QByteArray> entries = {"| " + Utf8(cli::Line(ex::PcLabel())), "| " + command,
-                               "> " + command + "\\x0D\\x0A", "| " + Utf8(cli::Line(ex::GprsLabel()))};
+                               "> " + command + "\\x0D\\x0A",
+                               "| " + Utf8(cli::Line(ex::GprsLabel()))};
   for (const QByteArray& line : answer) entries << (line.isEmpty() ? QByteArray("|") : "| " + line);
   return entries;
 }
@@ -38,11 +39,13 @@ QList<QByteArray> Asked(const QByteArray& command, const QList<QByteArray>& answ
 // A healthy module's connection test, as its record has it, less the
 // module's bytes and the port's open.
 QList<QByteArray> HealthyCheck() {
-  return QList<QByteArray>{"! status " + Utf8(cli::Connected())} + Asked("ATE0", {"ATE0", "", "OK"}) +
-         QList<QByteArray>{"! status " + Utf8(cli::EchoOff())} + Asked("AT+ESIMS?", {"+ESIMS: 1", "", "OK"}) +
+  return QList<QByteArray>{"! status " + Utf8(cli::Connected())} +
+         Asked("ATE0", {"ATE0", "", "OK"}) + QList<QByteArray>{"! status " + Utf8(cli::EchoOff())} +
+         Asked("AT+ESIMS?", {"+ESIMS: 1", "", "OK"}) +
          QList<QByteArray>{"| " + Utf8(cli::SimPresent())} +
          Asked("AT+COPS?", {"+COPS: 0,0,\"CHINA MOBILE\"", "", "OK"}) +
-         QList<QByteArray>{"| " + Utf8(cli::Registered())} + Asked("AT+CSQ", {"+CSQ: 23,99", "", "OK"}) +
+         QList<QByteArray>{"| " + Utf8(cli::Registered())} +
+         Asked("AT+CSQ", {"+CSQ: 23,99", "", "OK"}) +
          QList<QByteArray>{"| " + Utf8(cli::SignalNormal()), "! close",
                            "! result 0 " + Utf8(cli::SignalNormal())};
 }
@@ -127,8 +130,9 @@ void E2eCliLogDir::aFilePerPortNamedByTheStartAndThePort() {
   const QList<QByteArray> failed = rec::Lines(prefix + "dev_zelmoran-no-such-port.log");
   QCOMPARE(failed.size(), 4);
   QCOMPARE(failed.at(2), "# port " + Utf8(missing) + ' ' + Utf8(missing));
-  QCOMPARE(rec::Untimed(failed), (QList<QByteArray>{"! result 3 " + Utf8(cli::OpenFailed()) + ": " +
-                                                    Utf8(ex::open_failure::kNoSuchDeviceByPath.arg(missing))}));
+  QCOMPARE(rec::Untimed(failed),
+           (QList<QByteArray>{"! result 3 " + Utf8(cli::OpenFailed()) + ": " +
+                              Utf8(ex::open_failure::kNoSuchDeviceByPath.arg(missing))}));
 }
 
 // The module never answers the signal query: the runner waits, its record
@@ -156,7 +160,8 @@ void E2eCliLogDir::linesAreWrittenAsTheRunGoesAndSigintKeepsThem() {
   QCOMPARE(run.ExitCode(), 130);
   const QList<QByteArray> lines = rec::Lines(path);
   QCOMPARE(lines.mid(0, before.size()), before);
-  QCOMPARE(rec::Untimed(lines.mid(before.size())), (QList<QByteArray>{"! close", "! result 130 interrupted"}));
+  QCOMPARE(rec::Untimed(lines.mid(before.size())),
+           (QList<QByteArray>{"! close", "! result 130 interrupted"}));
 }
 
 void E2eCliLogDir::anUnwritableLogIsSaidAndNeverHidesTheResult_data() {
@@ -171,7 +176,8 @@ void E2eCliLogDir::anUnwritableLogIsSaidAndNeverHidesTheResult_data() {
   QTest::newRow("full disk, the run succeeds") << QStringList{} << true << 5 << ok;
   QTest::newRow("full disk, the run fails") << QStringList{"--no-sim"} << true << 1 << noSim;
   QTest::newRow("folder cannot be made, the run succeeds") << QStringList{} << false << 5 << ok;
-  QTest::newRow("folder cannot be made, the run fails") << QStringList{"--no-sim"} << false << 1 << noSim;
+  QTest::newRow("folder cannot be made, the run fails")
+      << QStringList{"--no-sim"} << false << 1 << noSim;
 }
 
 void E2eCliLogDir::anUnwritableLogIsSaidAndNeverHidesTheResult() {
@@ -200,17 +206,19 @@ void E2eCliLogDir::anUnwritableLogIsSaidAndNeverHidesTheResult() {
   QCOMPARE(run.ExitCode(), exitCode);
   QCOMPARE(run.LinesOf(module.Device()).last(), result);
   if (!fullDisk) {
-    QCOMPARE(run.Err(), QStringLiteral("zelmoran-cli: cannot create the log folder %1: Not a directory; "
-                                       "no port's record is kept\n")
-                            .arg(folder));
+    QCOMPARE(run.Err(),
+             QStringLiteral("zelmoran-cli: cannot create the log folder %1: Not a directory; "
+                            "no port's record is kept\n")
+                 .arg(folder));
     return;
   }
   const QStringList files = QDir(folder).entryList(QDir::Files);
   QCOMPARE(files.size(), 1);
   const QString path = folder + QLatin1Char('/') + files.first();
-  QCOMPARE(run.Err(), QStringLiteral("zelmoran-cli: cannot write the log %1: File too large; the rest of the "
-                                     "record of %2 is lost\n")
-                          .arg(path, module.Device()));
+  QCOMPARE(run.Err(),
+           QStringLiteral("zelmoran-cli: cannot write the log %1: File too large; the rest of the "
+                          "record of %2 is lost\n")
+               .arg(path, module.Device()));
   // What fitted is there, up to the limit.
   QFile file(path);
   QCOMPARE(file.size(), qint64(kLimit));

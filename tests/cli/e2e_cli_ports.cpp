@@ -35,18 +35,19 @@ class E2eCliPorts : public QObject {
 
 // A healthy module, a silent one and one without a SIM: exit 4, the highest.
 void E2eCliPorts::checkOnThreeModules() {
-  RecordedModule healthy(dir_, "check-healthy"), silent(dir_, "check-silent"), noSim(dir_, "check-nosim");
+  RecordedModule healthy(dir_, "check-healthy"), silent(dir_, "check-silent"),
+      noSim(dir_, "check-nosim");
   QVERIFY(healthy.Start({"--no-banner"}));
   QVERIFY(silent.Start({"--silent"}));
   QVERIFY(noSim.Start({"--no-banner", "--no-sim"}));
   CliProcess cli;
-  QVERIFY(cli.Run({"--timeout", "1", "--port", healthy.Device(), "--port", silent.Device(), "--port",
-                   noSim.Device(), "check"}));
+  QVERIFY(cli.Run({"--timeout", "1", "--port", healthy.Device(), "--port", silent.Device(),
+                   "--port", noSim.Device(), "check"}));
   QCOMPARE(cli.ExitCode(), 4);
   const QStringList start = {expected::Connected(), expected::EchoOff()};
   QCOMPARE(cli.LinesOf(healthy.Device()),
-           (start + QStringList{expected::SimPresent(), expected::Registered(), expected::SignalNormal(),
-                                Ok(expected::SignalNormal())}));
+           (start + QStringList{expected::SimPresent(), expected::Registered(),
+                                expected::SignalNormal(), Ok(expected::SignalNormal())}));
   QCOMPARE(cli.LinesOf(silent.Device()),
            (QStringList{expected::Connected(),
                         Failed(4, "no reply within 1 s (awaiting the echo-off confirmation)")}));
@@ -60,18 +61,20 @@ void E2eCliPorts::checkOnThreeModules() {
 void E2eCliPorts::sendOnThreeModules() {
   const QByteArray picture = PictureBytes(12000);
   const QString path = WriteFile(dir_, "three.jpg", picture);
-  RecordedModule healthy(dir_, "send-healthy"), silent(dir_, "send-silent"), hangUp(dir_, "send-hangup");
+  RecordedModule healthy(dir_, "send-healthy"), silent(dir_, "send-silent"),
+      hangUp(dir_, "send-hangup");
   QVERIFY(healthy.Start({"--no-banner"}));
   QVERIFY(silent.Start({"--silent"}));
   QVERIFY(hangUp.Start({"--no-banner", "--hangup-after", "5000"}));
   CliProcess cli;
-  QVERIFY(cli.Run({"--timeout", "1", "--port", healthy.Device(), "--port", silent.Device(), "--port",
-                   hangUp.Device(), "send", path, "--to", "10086"}));
+  QVERIFY(cli.Run({"--timeout", "1", "--port", healthy.Device(), "--port", silent.Device(),
+                   "--port", hangUp.Device(), "send", path, "--to", "10086"}));
   QCOMPARE(cli.ExitCode(), 4);
   QCOMPARE(cli.LinesOf(healthy.Device()).last(), Ok(expected::MmsSent()));
   QCOMPARE(healthy.Picture(), picture);
-  QCOMPARE(healthy.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() + picture +
-                                   expected::UploadEndCommand() + expected::MmsSendPrefix() + "10086\r\n");
+  QCOMPARE(healthy.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() +
+                                   picture + expected::UploadEndCommand() +
+                                   expected::MmsSendPrefix() + "10086\r\n");
   QCOMPARE(cli.LinesOf(silent.Device()).last(),
            Failed(4, "no reply within 1 s (awaiting the echo-off confirmation)"));
   QCOMPARE(cli.LinesOf(hangUp.Device()).last(), Failed(3, expected::Disconnected()));
@@ -94,10 +97,11 @@ void E2eCliPorts::silentModuleHoldsNoOneUp() {
   RecordedModule silent(dir_, QStringLiteral("indep-silent-") + QTest::currentDataTag());
   QVERIFY(healthy.Start({"--no-banner"}));
   QVERIFY(silent.Start({"--silent"}));
-  const QString report = dir_.filePath(QStringLiteral("interrupted-") + QTest::currentDataTag() + ".xml");
+  const QString report =
+      dir_.filePath(QStringLiteral("interrupted-") + QTest::currentDataTag() + ".xml");
   CliProcess cli;
-  cli.Start({"--timeout", "60", "--junit", report, "--port", silent.Device(), "--port", healthy.Device(), "send",
-             path, "--to", "10086"});
+  cli.Start({"--timeout", "60", "--junit", report, "--port", silent.Device(), "--port",
+             healthy.Device(), "send", path, "--to", "10086"});
   QVERIFY(cli.WaitForLine(healthy.Device() + ": " + Ok(expected::MmsSent()), 30000));
   QCOMPARE(cli.Process().state(), QProcess::Running);
   QVERIFY(silent.Sim().WaitForEvent("open"));

@@ -11,9 +11,9 @@
 #include "support/record_text.h"
 
 #include <QDir>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QtTest>
+#include <algorithm>
 
 using zel::test::CliProcess;
 using zel::test::ModsimProcess;
@@ -32,7 +32,8 @@ class E2eCliReplay : public QObject {
  private:
   // Runs the runner with `args` on `device`, keeping its record in `folder`;
   // the record's path.
-  QString RunKept(CliProcess& run, const QString& device, const QString& folder, const QStringList& args) {
+  QString RunKept(CliProcess& run, const QString& device, const QString& folder,
+                  const QStringList& args) {
     if (!run.Run(QStringList{"--log-dir", folder, "--port", device} + args)) return {};
     const QStringList files = QDir(folder).entryList(QDir::Files);
     return files.size() == 1 ? folder + QLatin1Char('/') + files.first() : QString();
@@ -54,24 +55,26 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne_data() {
   QTest::addColumn<int>("exitCode");
   QTest::addColumn<QString>("result");
   QTest::addColumn<QByteArray>("monitorHolds");  // a monitor line that shows the fault was met
-  QTest::addColumn<bool>("notices");  // the module said things on its own
-  QTest::newRow("connection test") << QStringList{} << QStringList{"check"} << 0 << cli::Ok(cli::SignalNormal())
-                                   << cli::SignalNormal().toUtf8() << false;
-  QTest::newRow("connection test, no SIM") << QStringList{"--no-sim"} << QStringList{"check"} << 1
-                                           << cli::Failed(1, cli::SimAbsent()) << cli::SimAbsent().toUtf8()
-                                           << false;
+  QTest::addColumn<bool>("notices");             // the module said things on its own
+  QTest::newRow("connection test")
+      << QStringList{} << QStringList{"check"} << 0 << cli::Ok(cli::SignalNormal())
+      << cli::SignalNormal().toUtf8() << false;
+  QTest::newRow("connection test, no SIM")
+      << QStringList{"--no-sim"} << QStringList{"check"} << 1 << cli::Failed(1, cli::SimAbsent())
+      << cli::SimAbsent().toUtf8() << false;
   // The notices among the replies follow from the seed and the replies alone.
-  QTest::newRow("connection test, notices") << QStringList{"--notices", "21"} << QStringList{"check"} << 0
-                                            << cli::Ok(cli::SignalNormal()) << cli::SignalNormal().toUtf8()
-                                            << true;
+  QTest::newRow("connection test, notices")
+      << QStringList{"--notices", "21"} << QStringList{"check"} << 0 << cli::Ok(cli::SignalNormal())
+      << cli::SignalNormal().toUtf8() << true;
   QTest::newRow("send: a restart mid-upload, a refused send")
       << QStringList{"--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"}
-      << QStringList{"send", "PICTURE", "--to", "13800138000"} << 1 << cli::Failed(1, cli::MmsFailed())
-      << ex::kBanner.toByteArray() << false;
+      << QStringList{"send", "PICTURE", "--to", "13800138000"} << 1
+      << cli::Failed(1, cli::MmsFailed()) << ex::kBanner.toByteArray() << false;
   QTest::newRow("send: notices, a restart mid-upload, a refused send")
-      << QStringList{"--notices", "42", "--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"}
-      << QStringList{"send", "PICTURE", "--to", "13800138000"} << 1 << cli::Failed(1, cli::MmsFailed())
-      << ex::kBanner.toByteArray() << true;
+      << QStringList{"--notices",    "42",   "--restart-after", "1000",
+                     "--mms-result", "fail", "--mms-delay",     "50"}
+      << QStringList{"send", "PICTURE", "--to", "13800138000"} << 1
+      << cli::Failed(1, cli::MmsFailed()) << ex::kBanner.toByteArray() << true;
 }
 
 void E2eCliReplay::replayedRoadEndsAsTheRecordedOne() {
@@ -82,12 +85,14 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne() {
   QFETCH(QByteArray, monitorHolds);
   QFETCH(bool, notices);
   command.replaceInStrings(QStringLiteral("PICTURE"), picture_);
-  const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+  const QString tag =
+      QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
 
   ModsimProcess module;
   QVERIFY(module.Start(moduleArgs << "--no-banner"));
   CliProcess recorded;
-  const QString record = RunKept(recorded, module.Device(), dir_.filePath(tag + "-recorded"), command);
+  const QString record =
+      RunKept(recorded, module.Device(), dir_.filePath(tag + "-recorded"), command);
   QVERIFY(!record.isEmpty());
   QCOMPARE(recorded.ExitCode(), exitCode);
   QCOMPARE(recorded.LinesOf(module.Device()).last(), result);
@@ -98,14 +103,16 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne() {
     static const QRegularExpression code(
         "^(\\+C(REG|GREG|EREG|IEV|RING|LIP|MTI|MT|BM|DS|USD|TZV): .*|RING|NO CARRIER|\\+EIND: [0-9]+)$");
     const QStringList lines = recorded.LinesOf(module.Device());
-    QVERIFY2(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return code.match(l).hasMatch(); }),
+    QVERIFY2(std::any_of(lines.begin(), lines.end(),
+                         [](const QString& l) { return code.match(l).hasMatch(); }),
              qPrintable(lines.join('\n')));
   }
 
   ModsimProcess replay;
   QVERIFY(replay.Start({"--replay", record}));
   CliProcess replayed;
-  const QString again = RunKept(replayed, replay.Device(), dir_.filePath(tag + "-replayed"), command);
+  const QString again =
+      RunKept(replayed, replay.Device(), dir_.filePath(tag + "-replayed"), command);
   QVERIFY(!again.isEmpty());
   QCOMPARE(replayed.ExitCode(), exitCode);
   QCOMPARE(replayed.LinesOf(replay.Device()), recorded.LinesOf(module.Device()));
@@ -115,7 +122,8 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne() {
   QCOMPARE(rec::PayloadsOf(keptAgain, '>'), rec::PayloadsOf(kept, '>'));
 
   QVERIFY(!replay.NextEvent("replay-done").isEmpty());
-  for (const QByteArray& event : replay.Events()) QVERIFY2(!event.startsWith("divergence"), event.constData());
+  for (const QByteArray& event : replay.Events())
+    QVERIFY2(!event.startsWith("divergence"), event.constData());
   QCOMPARE(replay.Process().readAllStandardError(), QByteArray());
 }
 

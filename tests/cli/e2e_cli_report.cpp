@@ -13,8 +13,8 @@
 
 #include <QtTest>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 using zel::test::CliProcess;
 using zel::test::RecordedModule;
@@ -80,21 +80,21 @@ class E2eCliReport : public QObject {
 void E2eCliReport::threePortsReportAndIdentity() {
   RecordedModule good(dir_, "three-good"), noSim(dir_, "three-nosim"), silent(dir_, "three-silent");
   QVERIFY(good.Start({"--no-banner"}));
-  QVERIFY(noSim.Start({"--no-banner", "--no-sim", "--identity-prefixed", "--imei", "356938035643809",
-                       "--revision", "R7 build 12"}));
+  QVERIFY(noSim.Start({"--no-banner", "--no-sim", "--identity-prefixed", "--imei",
+                       "356938035643809", "--revision", "R7 build 12"}));
   QVERIFY(silent.Start({"--silent"}));
   const QString report = dir_.filePath("three.xml");
   CliProcess cli;
-  QVERIFY(cli.Run({"--json", "--identify", "--junit", report, "--timeout", "1", "--port", good.Device(),
-                   "--port", noSim.Device(), "--port", silent.Device(), "check"}));
+  QVERIFY(cli.Run({"--json", "--identify", "--junit", report, "--timeout", "1", "--port",
+                   good.Device(), "--port", noSim.Device(), "--port", silent.Device(), "check"}));
   QCOMPARE(cli.ExitCode(), 4);
   QCOMPARE(cli.Err(), QString());
 
   // The identities in the JSON lines: an identity event after echo-off, and
   // on the result; a module never asked is unknown.
   const QList<QJsonObject> goodLines = cli.JsonOf(good.Device());
-  QCOMPARE(EventNames(goodLines),
-           (QStringList{"open", "echo-off", "identity", "sim", "registration", "signal", "result"}));
+  QCOMPARE(EventNames(goodLines), (QStringList{"open", "echo-off", "identity", "sim",
+                                               "registration", "signal", "result"}));
   for (const QJsonObject& o : {goodLines.at(2), goodLines.last()}) {
     QCOMPARE(o.value("serial").toString(), expected::ModsimImei());
     QCOMPARE(o.value("revision").toString(), expected::ModsimRevision());
@@ -111,7 +111,8 @@ void E2eCliReport::threePortsReportAndIdentity() {
   QCOMPARE(silentLines.last().value("revision").toString(), expected::Unknown());
 
   const QByteArray identity = expected::SerialNumberQuery() + expected::RevisionQuery();
-  QCOMPARE(good.Received(), expected::EchoOffCommand() + identity + expected::ConnectionTestQueries());
+  QCOMPARE(good.Received(),
+           expected::EchoOffCommand() + identity + expected::ConnectionTestQueries());
   QCOMPARE(noSim.Received(), expected::EchoOffCommand() + identity + QByteArray("AT+ESIMS?\r\n"));
 
   QString error;
@@ -137,12 +138,14 @@ void E2eCliReport::threePortsReportAndIdentity() {
     QVERIFY(timeOk && time > 0 && time <= suiteTime);
   }
   // The silent port waited its one second for the echo-off confirmation.
-  QVERIFY2(cases[2].attributes.value("time").toDouble() >= 1.0, qPrintable(cases[2].attributes.value("time")));
+  QVERIFY2(cases[2].attributes.value("time").toDouble() >= 1.0,
+           qPrintable(cases[2].attributes.value("time")));
 
   QCOMPARE(cases[0].attributes.value("status"), QString("run"));
   QCOMPARE(cases[0].ChildTags(), (QStringList{"properties", "system-out"}));
-  QCOMPARE(Properties(cases[0]), (QMap<QString, QString>{{"serial", expected::ModsimImei()},
-                                                          {"revision", expected::ModsimRevision()}}));
+  QCOMPARE(Properties(cases[0]),
+           (QMap<QString, QString>{{"serial", expected::ModsimImei()},
+                                   {"revision", expected::ModsimRevision()}}));
   // The port's conversation: what the host wrote, and the monitor's lines.
   QCOMPARE(RecordPayloads(cases[0], '>'),
            (QStringList{"ATE0\\x0D\\x0A", "AT+CGSN\\x0D\\x0A", "AT+CGMR\\x0D\\x0A",
@@ -164,8 +167,8 @@ void E2eCliReport::threePortsReportAndIdentity() {
   QCOMPARE(cases[2].attributes.value("status"), QString("fail"));
   QCOMPARE(cases[2].ChildTags(), (QStringList{"properties", "error", "system-out"}));
   QCOMPARE(cases[2].First("error").attributes.value("message"), silence);
-  QCOMPARE(Properties(cases[2]),
-           (QMap<QString, QString>{{"serial", expected::Unknown()}, {"revision", expected::Unknown()}}));
+  QCOMPARE(Properties(cases[2]), (QMap<QString, QString>{{"serial", expected::Unknown()},
+                                                         {"revision", expected::Unknown()}}));
   // The silent module said nothing: the echo-off command is all there is.
   QCOMPARE(RecordPayloads(cases[2], '>'), QStringList{"ATE0\\x0D\\x0A"});
   QCOMPARE(RecordPayloads(cases[2], '<'), QStringList());
@@ -176,28 +179,34 @@ void E2eCliReport::identityOnTheWire_data() {
   QTest::addColumn<QStringList>("cliArgs");
   QTest::addColumn<QByteArray>("received");
   QTest::addColumn<QStringList>("events");
-  QTest::addColumn<QString>("serial");    // on the result; empty: not there
+  QTest::addColumn<QString>("serial");  // on the result; empty: not there
   QTest::addColumn<QString>("revision");
 
   const QByteArray echoOff = expected::EchoOffCommand();
   const QByteArray identity = expected::SerialNumberQuery() + expected::RevisionQuery();
   const QByteArray queries = expected::ConnectionTestQueries();
   const QStringList plain = {"open", "echo-off", "sim", "registration", "signal", "result"};
-  const QStringList identified = {"open", "echo-off", "identity", "sim", "registration", "signal", "result"};
+  const QStringList identified = {"open",         "echo-off", "identity", "sim",
+                                  "registration", "signal",   "result"};
   QTest::newRow("without --identify, the wire as ever")
       << QStringList{} << QStringList{} << echoOff + queries << plain << QString() << QString();
-  QTest::newRow("bare answers") << QStringList{} << QStringList{"--identify"} << echoOff + identity + queries
-                                << identified << expected::ModsimImei() << expected::ModsimRevision();
+  QTest::newRow("bare answers") << QStringList{} << QStringList{"--identify"}
+                                << echoOff + identity + queries << identified
+                                << expected::ModsimImei() << expected::ModsimRevision();
   QTest::newRow("answers after the command's name")
-      << QStringList{"--identity-prefixed", "--imei", "861234567890123", "--revision", "V2.1 (beta)"}
-      << QStringList{"--identify"} << echoOff + identity + queries << identified << "861234567890123"
+      << QStringList{"--identity-prefixed", "--imei", "861234567890123", "--revision",
+                     "V2.1 (beta)"}
+      << QStringList{"--identify"} << echoOff + identity + queries << identified
+      << "861234567890123"
       << "V2.1 (beta)";
   QTest::newRow("ERROR to the serial number")
-      << QStringList{"--error-on", "AT+CGSN"} << QStringList{"--identify"} << echoOff + identity + queries
-      << identified << expected::Unknown() << expected::ModsimRevision();
+      << QStringList{"--error-on", "AT+CGSN"} << QStringList{"--identify"}
+      << echoOff + identity + queries << identified << expected::Unknown()
+      << expected::ModsimRevision();
   QTest::newRow("no answer to the revision")
       << QStringList{"--silent-on", "AT+CGMR"} << QStringList{"--identify", "--timeout", "0.5"}
-      << echoOff + identity + queries << identified << expected::ModsimImei() << expected::Unknown();
+      << echoOff + identity + queries << identified << expected::ModsimImei()
+      << expected::Unknown();
 }
 
 // The questions go out after echo-off and before the job, only when asked
@@ -213,7 +222,8 @@ void E2eCliReport::identityOnTheWire() {
   RecordedModule module(dir_, QStringLiteral("identity-") + QTest::currentDataTag());
   QVERIFY(module.Start(moduleArgs << "--no-banner"));
   CliProcess cli;
-  QVERIFY(cli.Run(QStringList{"--json", "--port", module.Device()} + cliArgs + QStringList{"check"}));
+  QVERIFY(
+      cli.Run(QStringList{"--json", "--port", module.Device()} + cliArgs + QStringList{"check"}));
   QCOMPARE(cli.ExitCode(), 0);
   QCOMPARE(module.Received(), received);
   const QList<QJsonObject> lines = cli.JsonOf(module.Device());
@@ -281,14 +291,16 @@ void E2eCliReport::repeatFailsTheSecondRoundOnly() {
   QVERIFY(module.Start({"--no-banner", "--no-sim-in-session", "2"}));
   const QString report = dir_.filePath("repeat.xml");
   CliProcess cli;
-  QVERIFY(cli.Run({"--json", "--repeat", "3", "--junit", report, "--port", module.Device(), "check"}));
+  QVERIFY(
+      cli.Run({"--json", "--repeat", "3", "--junit", report, "--port", module.Device(), "check"}));
   QCOMPARE(cli.ExitCode(), 1);
 
   const QList<QJsonObject> lines = cli.JsonOf(module.Device());
   QList<QJsonObject> results;
   for (const QJsonObject& o : lines) {
     if (o.value("event") == "result") results << o;
-    if (o.value("event") != "summary") QVERIFY2(o.value("round").toInt() >= 1, qPrintable(QJsonDocument(o).toJson()));
+    if (o.value("event") != "summary")
+      QVERIFY2(o.value("round").toInt() >= 1, qPrintable(QJsonDocument(o).toJson()));
   }
   QCOMPARE(results.size(), 3);
   const QList<int> codes = {0, 1, 0};
@@ -307,7 +319,8 @@ void E2eCliReport::repeatFailsTheSecondRoundOnly() {
   QCOMPARE(summary.value("first_failure").toObject(),
            (QJsonObject{{"round", 2}, {"code", 1}, {"reason", expected::SimAbsent()}}));
   const QByteArray fullCheck = expected::EchoOffCommand() + expected::ConnectionTestQueries();
-  QCOMPARE(module.Received(), fullCheck + expected::EchoOffCommand() + QByteArray("AT+ESIMS?\r\n") + fullCheck);
+  QCOMPARE(module.Received(),
+           fullCheck + expected::EchoOffCommand() + QByteArray("AT+ESIMS?\r\n") + fullCheck);
 
   QString error;
   const XmlElement suite = zel::test::ReadXml(report, &error);
@@ -318,8 +331,10 @@ void E2eCliReport::repeatFailsTheSecondRoundOnly() {
   const QList<XmlElement> cases = suite.All("testcase");
   QCOMPARE(cases.size(), 3);
   for (int i = 0; i < 3; ++i) {
-    QCOMPARE(cases[i].attributes.value("name"), module.Device() + QStringLiteral(" round %1").arg(i + 1));
-    QCOMPARE(cases[i].ChildTags(), i == 1 ? (QStringList{"failure", "system-out"}) : QStringList{"system-out"});
+    QCOMPARE(cases[i].attributes.value("name"),
+             module.Device() + QStringLiteral(" round %1").arg(i + 1));
+    QCOMPARE(cases[i].ChildTags(),
+             i == 1 ? (QStringList{"failure", "system-out"}) : QStringList{"system-out"});
   }
   // Each round's conversation is its own: the second ends at the SIM query.
   QCOMPARE(RecordPayloads(cases[1], '>'), (QStringList{"ATE0\\x0D\\x0A", "AT+ESIMS?\\x0D\\x0A"}));
@@ -334,11 +349,14 @@ void E2eCliReport::repeatFailsTheSecondRoundOnly() {
   const QStringList passed = {expected::Connected(), expected::EchoOff(), expected::SimPresent(),
                               expected::Registered(), expected::SignalNormal()};
   const QStringList rounds =
-      passed + QStringList{InRound(1, Ok(expected::SignalNormal())), expected::Connected(), expected::EchoOff(),
-                           expected::SimAbsent(), InRound(2, Failed(1, expected::SimAbsent()))} +
+      passed +
+      QStringList{InRound(1, Ok(expected::SignalNormal())), expected::Connected(),
+                  expected::EchoOff(), expected::SimAbsent(),
+                  InRound(2, Failed(1, expected::SimAbsent()))} +
       passed +
       QStringList{InRound(3, Ok(expected::SignalNormal())),
-                  "summary: 3 rounds, 2 passed, 1 failed; first failure in round 2 (1): " + expected::SimAbsent()};
+                  "summary: 3 rounds, 2 passed, 1 failed; first failure in round 2 (1): " +
+                      expected::SimAbsent()};
   QCOMPARE(plain.LinesOf(again.Device()), rounds);
 }
 
@@ -347,14 +365,16 @@ void E2eCliReport::schemaVerdicts_data() {
   QTest::addColumn<bool>("valid");
 
   // The notice a module says on its own, which these runs do not provoke.
-  QTest::newRow("notice") << R"({"port":"COM1","event":"notice","kind":"unsolicited","text":"+CREG: 1"})"
-                          << true;
-  QTest::newRow("notice without its text") << R"({"port":"COM1","event":"notice","kind":"echo"})" << false;
-  QTest::newRow("notice of no kind") << R"({"port":"COM1","event":"notice","text":"RING"})" << false;
+  QTest::newRow("notice")
+      << R"({"port":"COM1","event":"notice","kind":"unsolicited","text":"+CREG: 1"})" << true;
+  QTest::newRow("notice without its text")
+      << R"({"port":"COM1","event":"notice","kind":"echo"})" << false;
+  QTest::newRow("notice of no kind")
+      << R"({"port":"COM1","event":"notice","text":"RING"})" << false;
   QTest::newRow("no port") << R"({"event":"echo-off","text":"x"})" << false;
   QTest::newRow("unknown event") << R"({"port":"COM1","event":"dance","text":"x"})" << false;
-  QTest::newRow("a field no event has") << R"({"port":"COM1","event":"echo-off","text":"x","extra":1})"
-                                        << false;
+  QTest::newRow("a field no event has")
+      << R"({"port":"COM1","event":"echo-off","text":"x","extra":1})" << false;
   QTest::newRow("round 0") << R"({"port":"COM1","event":"echo-off","text":"x","round":0})" << false;
   QTest::newRow("result ok with code 1")
       << R"({"port":"COM1","event":"result","ok":true,"code":1,"reason":"x"})" << false;
@@ -372,7 +392,8 @@ void E2eCliReport::schemaVerdicts() {
   QFETCH(bool, valid);
   const QStringList verdicts = zel::test::SchemaVerdicts({line});
   QCOMPARE(verdicts.size(), 1);
-  QVERIFY2(verdicts.first().startsWith(valid ? "valid" : "invalid: "), qPrintable(verdicts.first()));
+  QVERIFY2(verdicts.first().startsWith(valid ? "valid" : "invalid: "),
+           qPrintable(verdicts.first()));
 }
 
 void E2eCliReport::everyJsonLineMatchesTheSchema() {

@@ -32,9 +32,9 @@ void UnitCliCommandLine::ports_data() {
       << QStringList{"--port", "com12", "--port", "/dev/ttyUSB3", "--port", "COM1", "check"}
       << QStringList{"com12", "/dev/ttyUSB3", "COM1"} << QList<int>{12, 1, 1}
       << QStringList{"/dev/pts/112", "/dev/ttyUSB3", "/dev/pts/101"};
-  QTest::newRow("not a COM name: a path") << QStringList{"--port", "COM0", "--port", "COMx", "check"}
-                                          << QStringList{"COM0", "COMx"} << QList<int>{1, 1}
-                                          << QStringList{"COM0", "COMx"};
+  QTest::newRow("not a COM name: a path")
+      << QStringList{"--port", "COM0", "--port", "COMx", "check"} << QStringList{"COM0", "COMx"}
+      << QList<int>{1, 1} << QStringList{"COM0", "COMx"};
 }
 
 void UnitCliCommandLine::ports() {
@@ -61,7 +61,8 @@ void UnitCliCommandLine::waits_data() {
   QTest::addColumn<int>("mmsTimeoutMs");
 
   QTest::newRow("defaults") << QStringList{"check"} << 9600 << 10000 << 120000;
-  QTest::newRow("fractions of a second") << QStringList{"--timeout", "0.25", "check"} << 9600 << 250 << 120000;
+  QTest::newRow("fractions of a second")
+      << QStringList{"--timeout", "0.25", "check"} << 9600 << 250 << 120000;
   QTest::newRow("a wait longer than the MMS outcome's")
       << QStringList{"--timeout", "200", "--rate", "115200", "check"} << 115200 << 200000 << 200000;
 }
@@ -97,7 +98,8 @@ void UnitCliCommandLine::commands() {
   QVERIFY(line.error.contains("control character"));
 
   const QString report = QDir::tempPath() + "/report.xml";
-  line = ParseCommandLine({"zelmoran-cli", "--identify", "--repeat", "3", "--junit", report, "check"});
+  line =
+      ParseCommandLine({"zelmoran-cli", "--identify", "--repeat", "3", "--junit", report, "check"});
   QCOMPARE(line.error, QString());
   QVERIFY(line.job.identify);
   QCOMPARE(line.job.repeat, 3);

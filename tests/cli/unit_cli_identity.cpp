@@ -27,35 +27,40 @@ void UnitCliIdentity::values_data() {
   QTest::addColumn<QString>("value");
 
   const QByteArray cgsn = "AT+CGSN\r\n", cgmr = "AT+CGMR\r\n";
-  QTest::newRow("bare serial number") << cgsn << QByteArray("+CGSN:")
-                                      << QByteArray("\r\n490154203237518\r\n\r\nOK\r\n") << "490154203237518";
-  QTest::newRow("after the name") << cgsn << QByteArray("+CGSN:")
-                                  << QByteArray("\r\n+CGSN: 356938035643809\r\n\r\nOK\r\n") << "356938035643809";
-  QTest::newRow("after the name, quoted") << cgsn << QByteArray("+CGSN:")
-                                          << QByteArray("\r\n+CGSN: \"356938035643809\"\r\n\r\nOK\r\n")
-                                          << "356938035643809";
-  QTest::newRow("after its echo") << cgsn << QByteArray("+CGSN:")
-                                  << QByteArray("AT+CGSN\r\r\n490154203237518\r\n\r\nOK\r\n") << "490154203237518";
-  QTest::newRow("after a line said on its own")
-      << cgsn << QByteArray("+CGSN:") << QByteArray("\r\n+CREG: 1\r\n\r\n490154203237518\r\n\r\nOK\r\n")
+  QTest::newRow("bare serial number")
+      << cgsn << QByteArray("+CGSN:") << QByteArray("\r\n490154203237518\r\n\r\nOK\r\n")
       << "490154203237518";
+  QTest::newRow("after the name") << cgsn << QByteArray("+CGSN:")
+                                  << QByteArray("\r\n+CGSN: 356938035643809\r\n\r\nOK\r\n")
+                                  << "356938035643809";
+  QTest::newRow("after the name, quoted")
+      << cgsn << QByteArray("+CGSN:") << QByteArray("\r\n+CGSN: \"356938035643809\"\r\n\r\nOK\r\n")
+      << "356938035643809";
+  QTest::newRow("after its echo") << cgsn << QByteArray("+CGSN:")
+                                  << QByteArray("AT+CGSN\r\r\n490154203237518\r\n\r\nOK\r\n")
+                                  << "490154203237518";
+  QTest::newRow("after a line said on its own")
+      << cgsn << QByteArray("+CGSN:")
+      << QByteArray("\r\n+CREG: 1\r\n\r\n490154203237518\r\n\r\nOK\r\n") << "490154203237518";
   // Codes without a '+' of their own, before and after the value.
-  QTest::newRow("after a RING") << cgmr << QByteArray("+CGMR:")
-                                << QByteArray("\r\nRING\r\n\r\nMODSIM_V1.0\r\n\r\nNO CARRIER\r\n\r\nOK\r\n")
-                                << "MODSIM_V1.0";
+  QTest::newRow("after a RING")
+      << cgmr << QByteArray("+CGMR:")
+      << QByteArray("\r\nRING\r\n\r\nMODSIM_V1.0\r\n\r\nNO CARRIER\r\n\r\nOK\r\n") << "MODSIM_V1.0";
   QTest::newRow("bare revision with its own label")
       << cgmr << QByteArray("+CGMR:") << QByteArray("\r\nRevision:1418B04SIM800C24\r\n\r\nOK\r\n")
       << "Revision:1418B04SIM800C24";
-  QTest::newRow("revision after the name") << cgmr << QByteArray("+CGMR:")
-                                           << QByteArray("\r\n+CGMR: EC25EFAR06A06M4G\r\n\r\nOK\r\n")
-                                           << "EC25EFAR06A06M4G";
-  QTest::newRow("control bytes dropped") << cgmr << QByteArray("+CGMR:")
-                                         << QByteArray("\r\nV1\x01.0\x7f\r\n\r\nOK\r\n") << "V1.0";
-  QTest::newRow("ERROR") << cgsn << QByteArray("+CGSN:") << QByteArray("\r\nERROR\r\n") << "unknown";
-  QTest::newRow("+CME ERROR") << cgmr << QByteArray("+CGMR:") << QByteArray("\r\n+CME ERROR: 4\r\n") << "unknown";
+  QTest::newRow("revision after the name")
+      << cgmr << QByteArray("+CGMR:") << QByteArray("\r\n+CGMR: EC25EFAR06A06M4G\r\n\r\nOK\r\n")
+      << "EC25EFAR06A06M4G";
+  QTest::newRow("control bytes dropped")
+      << cgmr << QByteArray("+CGMR:") << QByteArray("\r\nV1\x01.0\x7f\r\n\r\nOK\r\n") << "V1.0";
+  QTest::newRow("ERROR") << cgsn << QByteArray("+CGSN:") << QByteArray("\r\nERROR\r\n")
+                         << "unknown";
+  QTest::newRow("+CME ERROR") << cgmr << QByteArray("+CGMR:") << QByteArray("\r\n+CME ERROR: 4\r\n")
+                              << "unknown";
   QTest::newRow("only OK") << cgsn << QByteArray("+CGSN:") << QByteArray("\r\nOK\r\n") << "unknown";
-  QTest::newRow("the name without a value") << cgsn << QByteArray("+CGSN:")
-                                            << QByteArray("\r\n+CGSN: \r\n\r\nOK\r\n") << "unknown";
+  QTest::newRow("the name without a value")
+      << cgsn << QByteArray("+CGSN:") << QByteArray("\r\n+CGSN: \r\n\r\nOK\r\n") << "unknown";
 }
 
 void UnitCliIdentity::values() {
@@ -72,11 +77,13 @@ void UnitCliIdentity::questionsInTurn() {
   IdentityQuestions questions;
   QCOMPARE(questions.NextCommand(), QByteArray("AT+CGSN\r\n"));
   const QByteArray serial = "\r\n+CGSN: 490154203237518\r\n\r\nOK\r\n";
-  for (qsizetype i = 0; i < serial.size(); ++i) QCOMPARE(questions.Take(serial[i]), i == serial.size() - 1);
+  for (qsizetype i = 0; i < serial.size(); ++i)
+    QCOMPARE(questions.Take(serial[i]), i == serial.size() - 1);
   QCOMPARE(questions.Take('\n'), false);  // nothing more is taken for an answered question
   QCOMPARE(questions.NextCommand(), QByteArray("AT+CGMR\r\n"));
   const QByteArray revision = "\r\nOK-LOOKING BUT NOT OK\r\n\r\nOK\r\n";
-  for (qsizetype i = 0; i < revision.size(); ++i) QCOMPARE(questions.Take(revision[i]), i == revision.size() - 1);
+  for (qsizetype i = 0; i < revision.size(); ++i)
+    QCOMPARE(questions.Take(revision[i]), i == revision.size() - 1);
   QCOMPARE(questions.NextCommand(), QByteArray());
   QCOMPARE(questions.Identity().serial, QString("490154203237518"));
   QCOMPARE(questions.Identity().revision, QString("OK-LOOKING BUT NOT OK"));
@@ -92,7 +99,8 @@ void UnitCliIdentity::unansweredQuestion() {
   QCOMPARE(questions.NextCommand(), QByteArray());
   QCOMPARE(questions.Identity().serial, QString("unknown"));
   QCOMPARE(questions.Identity().revision, QString("unknown"));
-  QCOMPARE(questions.Identity().Fields(), (QJsonObject{{"serial", "unknown"}, {"revision", "unknown"}}));
+  QCOMPARE(questions.Identity().Fields(),
+           (QJsonObject{{"serial", "unknown"}, {"revision", "unknown"}}));
 }
 
 QTEST_GUILESS_MAIN(UnitCliIdentity)

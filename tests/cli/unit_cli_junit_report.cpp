@@ -28,16 +28,34 @@ void UnitCliJunitReport::outcomes_data() {
   QTest::addColumn<QString>("type");
   QTest::addColumn<QString>("message");
 
-  QTest::newRow("passed") << 0 << "signal normal" << "" << "" << "";
-  QTest::newRow("module failure") << 1 << "ERROR" << "failure" << "module" << "ERROR";
-  QTest::newRow("bad input") << 2 << "the picture could not be read" << "error" << "input"
+  QTest::newRow("passed") << 0 << "signal normal"
+                          << ""
+                          << ""
+                          << "";
+  QTest::newRow("module failure") << 1 << "ERROR"
+                                  << "failure"
+                                  << "module"
+                                  << "ERROR";
+  QTest::newRow("bad input") << 2 << "the picture could not be read"
+                             << "error"
+                             << "input"
                              << "the picture could not be read";
-  QTest::newRow("port lost") << 3 << "lost" << "error" << "port" << "lost";
-  QTest::newRow("timeout") << 4 << "no reply within 1 s" << "error" << "timeout" << "no reply within 1 s";
-  QTest::newRow("interrupted before its result") << -1 << "" << "error" << "interrupted" << "interrupted";
+  QTest::newRow("port lost") << 3 << "lost"
+                             << "error"
+                             << "port"
+                             << "lost";
+  QTest::newRow("timeout") << 4 << "no reply within 1 s"
+                           << "error"
+                           << "timeout"
+                           << "no reply within 1 s";
+  QTest::newRow("interrupted before its result") << -1 << ""
+                                                 << "error"
+                                                 << "interrupted"
+                                                 << "interrupted";
   QTest::newRow("bytes XML cannot carry")
-      << 1 << QString("a\x01<&>\"b") + QChar(0xd800) + "c" << "failure" << "module"
-      << QString("a\\x01<&>\"b") + QChar(0xfffd) + "c";
+      << 1 << QString("a\x01<&>\"b") + QChar(0xd800) + "c"
+      << "failure"
+      << "module" << QString("a\\x01<&>\"b") + QChar(0xfffd) + "c";
 }
 
 void UnitCliJunitReport::outcomes() {
@@ -72,8 +90,8 @@ void UnitCliJunitReport::outcomes() {
   QCOMPARE(testCase.attributes.value("name"), QString("COM7"));
   QCOMPARE(testCase.attributes.value("time"), QString(exitCode >= 0 ? "1.234" : "0.000"));
   QCOMPARE(testCase.attributes.value("status"), QString(element.isEmpty() ? "run" : "fail"));
-  QCOMPARE(testCase.ChildTags(), element.isEmpty() ? QStringList{"system-out"}
-                                                   : (QStringList{element, "system-out"}));
+  QCOMPARE(testCase.ChildTags(),
+           element.isEmpty() ? QStringList{"system-out"} : (QStringList{element, "system-out"}));
   if (!element.isEmpty()) {
     QCOMPARE(testCase.First(element).attributes.value("type"), type);
     QCOMPARE(testCase.First(element).attributes.value("message"), message);

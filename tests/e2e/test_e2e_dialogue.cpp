@@ -62,7 +62,8 @@ void E2eDialogueTest::bannerLeadsToEchoOffConfirmed() {
 
   rig.Say(expected::kOk);
   QTRY_COMPARE(rig.Status(), expected::StatusEchoOff());
-  QCOMPARE(rig.Monitor(), afterBanner + expected::GprsLabelBreak() + Bytes(expected::kEchoOffConfirmed));
+  QCOMPARE(rig.Monitor(),
+           afterBanner + expected::GprsLabelBreak() + Bytes(expected::kEchoOffConfirmed));
 }
 
 void E2eDialogueTest::connectionTestChain_data() {
@@ -73,22 +74,28 @@ void E2eDialogueTest::connectionTestChain_data() {
   const QByteArray simQuery = Bytes(expected::kSimQuery);
   const QByteArray copsQuery = Bytes(expected::kOperatorQuery);
   const QByteArray csqQuery = Bytes(expected::kSignalQuery);
-  const QByteArray simYes = Sent(simQuery) + Replied(Answer("+ESIMS: 1")) + expected::VerdictSimPresent();
-  const QByteArray registered =
-      Sent(copsQuery) + Replied(Answer("+COPS: 0,0,\"CHINA MOBILE\"")) + expected::VerdictRegistered();
+  const QByteArray simYes =
+      Sent(simQuery) + Replied(Answer("+ESIMS: 1")) + expected::VerdictSimPresent();
+  const QByteArray registered = Sent(copsQuery) + Replied(Answer("+COPS: 0,0,\"CHINA MOBILE\"")) +
+                                expected::VerdictRegistered();
   auto signal = [&](const char* figure, const QByteArray& verdict) {
     return Sent(csqQuery) + Replied(Answer(QByteArray("+CSQ: ") + figure + ",99")) + verdict;
   };
   const QByteArrayList all = {"cmd AT+ESIMS?", "cmd AT+COPS?", "cmd AT+CSQ"};
 
   QTest::newRow("SIM, registered, signal 23")
-      << QStringList{} << simYes + registered + signal("23", expected::VerdictSignalNormal()) << all;
+      << QStringList{} << simYes + registered + signal("23", expected::VerdictSignalNormal())
+      << all;
   QTest::newRow("signal 5") << QStringList{"--csq", "5"}
-                            << simYes + registered + signal("5", expected::VerdictSignalAbnormal()) << all;
+                            << simYes + registered + signal("5", expected::VerdictSignalAbnormal())
+                            << all;
   QTest::newRow("signal 99") << QStringList{"--csq", "99"}
-                             << simYes + registered + signal("99", expected::VerdictSignalAbnormal()) << all;
+                             << simYes + registered +
+                                    signal("99", expected::VerdictSignalAbnormal())
+                             << all;
   QTest::newRow("no SIM") << QStringList{"--no-sim"}
-                          << Sent(simQuery) + Replied(Answer("+ESIMS: 0")) + expected::VerdictSimAbsent()
+                          << Sent(simQuery) + Replied(Answer("+ESIMS: 0")) +
+                                 expected::VerdictSimAbsent()
                           << QByteArrayList{"cmd AT+ESIMS?"};
   // Not registered: no verdict line, and the chain ends.
   QTest::newRow("not registered") << QStringList{"--unregistered"}
@@ -156,7 +163,8 @@ void E2eDialogueTest::rateSwitchThenReopen() {
   if (reopenRate == QLatin1String("115200")) {
     QVERIFY(!rig.NextEvent("cmd ATE0").isEmpty());
     QTRY_COMPARE(rig.Status(), expected::StatusEchoOff());
-    QCOMPARE(rig.Monitor(), Sent(expected::kEchoOff) + expected::GprsLabelBreak() + Bytes(expected::kEchoOffConfirmed));
+    QCOMPARE(rig.Monitor(), Sent(expected::kEchoOff) + expected::GprsLabelBreak() +
+                                Bytes(expected::kEchoOffConfirmed));
     return;
   }
 

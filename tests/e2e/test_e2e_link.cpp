@@ -30,7 +30,8 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand_data() {
   QTest::addColumn<QByteArray>("monitor");
 
   const QByteArray echoOff = zel::expected::kEchoOff.toByteArray();
-  const QByteArray echoedOk = zel::expected::GprsLabelBreak() + zel::expected::kEchoOffConfirmed.toByteArray();
+  const QByteArray echoedOk =
+      zel::expected::GprsLabelBreak() + zel::expected::kEchoOffConfirmed.toByteArray();
   QTest::newRow("module already up") << false << echoOff << Sent(echoOff) + echoedOk;
   // The module is still starting when the open's echo-off comes and takes
   // no notice of it; its banner sets off the echo-off again, which it

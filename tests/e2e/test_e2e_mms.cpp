@@ -13,8 +13,8 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using zel::ActionButton;
@@ -53,7 +53,6 @@ QByteArray MakeFiller(qsizetype size) {
   return bytes.contains(expected::kUploadEndWord) ? QByteArray() : bytes;
 }
 
-
 }  // namespace
 
 class E2eMmsTest : public QObject {
@@ -75,8 +74,8 @@ void E2eMmsTest::uploadThenSend_data() {
   QVERIFY2(jpeg.startsWith("\xFF\xD8\xFF") && jpeg.size() > 1000 && jpeg.size() < 100000,
            "Qt's JPEG writer made no usable picture");
   QTest::newRow("JPEG, sent") << jpeg << Bytes(expected::kMmsSendOk) << expected::StatusMmsSent();
-  QTest::newRow("99999 bytes, send fails") << MakeFiller(99999) << Bytes(expected::kMmsSendFail)
-                                           << expected::StatusMmsFailed();
+  QTest::newRow("99999 bytes, send fails")
+      << MakeFiller(99999) << Bytes(expected::kMmsSendFail) << expected::StatusMmsFailed();
 }
 
 void E2eMmsTest::uploadThenSend() {
@@ -99,8 +98,9 @@ void E2eMmsTest::uploadThenSend() {
   QCOMPARE(rig.PictureKept(), picture);
   const QByteArray start = Bytes(expected::kUploadStartWord) + Bytes(expected::kLineEnd);
   const QByteArray end = Bytes(expected::kUploadEndWord) + Bytes(expected::kLineEnd);
-  QCOMPARE(rig.Monitor(), expected::PictureLengthPrefix() + QByteArray::number(picture.size()) + "\r\n" +
-                              Sent(start) + Replied(expected::kOk) + Sent(end) + Replied(expected::kPictureUploadOk));
+  QCOMPARE(rig.Monitor(), expected::PictureLengthPrefix() + QByteArray::number(picture.size()) +
+                              "\r\n" + Sent(start) + Replied(expected::kOk) + Sent(end) +
+                              Replied(expected::kPictureUploadOk));
   QCOMPARE(rig.Window().ProgressPosition(), 0);
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
 
@@ -118,8 +118,7 @@ void E2eMmsTest::uploadThenSend() {
   QTRY_COMPARE(rig.Status(), outcomeStatus);
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
   const QByteArray send = Bytes(expected::kMmsSendWord) + "=" + argument + "\r\n";
-  QCOMPARE(rig.Monitor(), Sent(send) + Replied(expected::kMmsSending) +
-                              Replied(outcome));
+  QCOMPARE(rig.Monitor(), Sent(send) + Replied(expected::kMmsSending) + Replied(outcome));
 
   // Everything the module heard, byte for byte.
   QVERIFY(rig.ClosePort());

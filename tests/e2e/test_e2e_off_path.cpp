@@ -5,16 +5,16 @@
 
 #include "support/app_rig.h"
 #include "support/cpu_time.h"
+#include "support/expected.h"
 #include "support/gui_support.h"
 #include "support/monitor_text.h"
-#include "support/expected.h"
 
 #include "ui/recipients_box.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QRandomGenerator>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using zel::ActionButton;
@@ -183,18 +183,19 @@ void E2eOffPathTest::stepFallingDueDuringAStreamGoesOutAfterIt() {
   // The operator query waited for the end command and went out right after
   // it, with its echo; the module's answers to both were all read.
   const QByteArray monitor =
-      Sent(ex::kSimQuery) + ex::PictureLengthLine(99999) + Sent(ex::kUploadStart) + Replied(ex::kOk) +
-      Replied(simAnswer) + ex::VerdictSimPresent() + Sent(ex::kUploadEnd) + Sent(ex::kOperatorQuery) +
-      Replied(ex::kPictureUploadOk) + Replied(Answer("+COPS: 0,0,\"CHINA MOBILE\"")) +
-      ex::VerdictRegistered() + Sent(ex::kSignalQuery) + Replied(Answer("+CSQ: 23,99")) +
-      ex::VerdictSignalNormal();
+      Sent(ex::kSimQuery) + ex::PictureLengthLine(99999) + Sent(ex::kUploadStart) +
+      Replied(ex::kOk) + Replied(simAnswer) + ex::VerdictSimPresent() + Sent(ex::kUploadEnd) +
+      Sent(ex::kOperatorQuery) + Replied(ex::kPictureUploadOk) +
+      Replied(Answer("+COPS: 0,0,\"CHINA MOBILE\"")) + ex::VerdictRegistered() +
+      Sent(ex::kSignalQuery) + Replied(Answer("+CSQ: 23,99")) + ex::VerdictSignalNormal();
   QTRY_COMPARE(rig.Monitor(), monitor);
   QCOMPARE(rig.Status(), ex::StatusPictureUploaded());
   QCOMPARE(rig.PictureKept(), picture);
 
   QVERIFY(rig.ClosePort());
-  QCOMPARE(rig.Recorded(), Bytes(ex::kEchoOff) + Bytes(ex::kSimQuery) + Bytes(ex::kUploadStart) + picture +
-                               Bytes(ex::kUploadEnd) + Bytes(ex::kOperatorQuery) + Bytes(ex::kSignalQuery));
+  QCOMPARE(rig.Recorded(), Bytes(ex::kEchoOff) + Bytes(ex::kSimQuery) + Bytes(ex::kUploadStart) +
+                               picture + Bytes(ex::kUploadEnd) + Bytes(ex::kOperatorQuery) +
+                               Bytes(ex::kSignalQuery));
 }
 
 void E2eOffPathTest::lateOkAfterARefusedPictureStreamsNothing() {
@@ -215,7 +216,8 @@ void E2eOffPathTest::lateOkAfterARefusedPictureStreamsNothing() {
   rig.Say(ex::kOk);
 
   const QByteArray monitor = ex::PictureLengthLine(1000) + Sent(ex::kUploadStart) +
-                             ex::PictureLengthLine(100000) + ex::PictureTooLarge() + Replied(ex::kOk);
+                             ex::PictureLengthLine(100000) + ex::PictureTooLarge() +
+                             Replied(ex::kOk);
   QTRY_COMPARE(rig.Monitor(), monitor);
   QCOMPARE(rig.Status(), ex::StatusPictureChosen());
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
@@ -261,8 +263,7 @@ void E2eOffPathTest::typedPortNameOpensThatPort() {
     zel::test::ModalDismisser dismisser;
     rig.ClickToggle();
     QTRY_COMPARE(dismisser.texts.size(), 1);
-    QVERIFY2(dismisser.texts.first().contains(
-                 ex::open_failure::kNotAPortName.arg(typed.trimmed())),
+    QVERIFY2(dismisser.texts.first().contains(ex::open_failure::kNotAPortName.arg(typed.trimmed())),
              qPrintable(dismisser.texts.first()));
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
     QVERIFY(!rig.app().Port().IsOpen());

@@ -91,7 +91,8 @@ void E2eReplayTest::replayedRoadEndsAsTheRecordedOne_data() {
   QTest::newRow("a restart mid-upload, a refused send")
       << QStringList{"--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"};
   QTest::newRow("notices, a restart mid-upload, a refused send")
-      << QStringList{"--notices", "42", "--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"};
+      << QStringList{"--notices",    "42",   "--restart-after", "1000",
+                     "--mms-result", "fail", "--mms-delay",     "50"};
 }
 
 void E2eReplayTest::replayedRoadEndsAsTheRecordedOne() {
@@ -99,7 +100,8 @@ void E2eReplayTest::replayedRoadEndsAsTheRecordedOne() {
   const QByteArray bytes = zel::test::PictureWithoutCommands(3000);
   const QString picture = dir_.filePath("picture.jpg");
   QVERIFY(zel::test::WriteFile(picture, bytes));
-  const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
+  const QString tag =
+      QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("[^a-z]+"), "-");
   const QString recordedLog = dir_.filePath(tag + "-recorded.txt");
   const QString replayedLog = dir_.filePath(tag + "-replayed.txt");
 
@@ -121,8 +123,9 @@ void E2eReplayTest::replayedRoadEndsAsTheRecordedOne() {
     static const QRegularExpression code(
         "^(\\+C(REG|GREG|EREG|IEV|RING|LIP|MTI|MT|BM|DS|USD|TZV): .*|RING|NO CARRIER|\\+EIND: [0-9]+)$");
     const QList<QByteArray> lines = rec::PayloadsOf(kept, '|');
-    QVERIFY(std::any_of(lines.begin(), lines.end(),
-                        [](const QByteArray& l) { return code.match(QString::fromUtf8(l)).hasMatch(); }));
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QByteArray& l) {
+      return code.match(QString::fromUtf8(l)).hasMatch();
+    }));
   }
   QVERIFY(rec::PayloadsOf(kept, '|').contains(ex::kMmsSendFail.toByteArray().trimmed()));
 
@@ -132,7 +135,8 @@ void E2eReplayTest::replayedRoadEndsAsTheRecordedOne() {
   if (QTest::currentTestFailed()) return;
   QVERIFY(SaveLog(rig, replayedLog));
   QVERIFY(rig.Sim().Events().contains("replay-done"));
-  for (const QByteArray& event : rig.Sim().Events()) QVERIFY2(!event.startsWith("divergence"), event.constData());
+  for (const QByteArray& event : rig.Sim().Events())
+    QVERIFY2(!event.startsWith("divergence"), event.constData());
 
   const QList<QByteArray> keptAgain = rec::Lines(replayedLog);
   QCOMPARE(rec::PayloadsOf(keptAgain, '|'), rec::PayloadsOf(kept, '|'));

@@ -27,7 +27,11 @@ class E2eUnrecognisedTest : public QObject {
   // Starts the module without a banner, switches the display on, opens COM1.
   bool Ready(AppRig& rig) {
     if (!rig.Start({QStringLiteral("--no-banner")})) return false;
-    rig.Window().Monitor()->ContextMenu()->findChild<QAction*>(QStringLiteral("monitorUnrecognised"))->trigger();
+    rig.Window()
+        .Monitor()
+        ->ContextMenu()
+        ->findChild<QAction*>(QStringLiteral("monitorUnrecognised"))
+        ->trigger();
     return rig.OpenAndConfirmEchoOff();
   }
   // Makes the module say `text` and waits until the window holds all of it.
@@ -36,7 +40,9 @@ class E2eUnrecognisedTest : public QObject {
     return QTest::qWaitFor(
         [&] { return rig.app().Dialogue().State().receiveBuffer.Bytes() == text; }, 5000);
   }
-  QByteArray Shown(const QByteArray& escaped) { return zel::expected::Gbk(QStringLiteral("\r\n") + ex::kUnrecognisedMark) + escaped; }
+  QByteArray Shown(const QByteArray& escaped) {
+    return zel::expected::Gbk(QStringLiteral("\r\n") + ex::kUnrecognisedMark) + escaped;
+  }
 };
 
 void E2eUnrecognisedTest::unknownReplyShowsAfterAQuietSecondOnce() {
@@ -56,7 +62,8 @@ void E2eUnrecognisedTest::heldBytesShowWhenACommandGoesOut() {
   QVERIFY(Ready(rig));
   QVERIFY(Held(rig, QByteArray("\x01junk\x80", 6)));
   rig.Click(ActionButton::Test);
-  QVERIFY2(rig.Monitor().endsWith(Shown("\\x01junk\\x80") + zel::expected::PcLabel() + "AT+ESIMS?\r\n"),
+  QVERIFY2(rig.Monitor().endsWith(Shown("\\x01junk\\x80") + zel::expected::PcLabel() +
+                                  "AT+ESIMS?\r\n"),
            rig.Monitor().right(120).toHex(' ').constData());
 }
 

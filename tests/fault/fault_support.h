@@ -28,8 +28,9 @@ using expected::Gbk;
 // --- what the process holds ---
 
 inline int EntriesIn(const char* dir) {
-  return static_cast<int>(
-      QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+  return static_cast<int>(QDir(QString::fromLatin1(dir))
+                              .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+                              .size());
 }
 inline int OpenDescriptorCount() { return EntriesIn("/proc/self/fd"); }
 inline int ThreadCount() { return EntriesIn("/proc/self/task"); }
@@ -38,10 +39,11 @@ inline int ThreadCount() { return EntriesIn("/proc/self/task"); }
 // with '/' as '_'), wherever the system keeps them.
 inline QStringList SerialLockFiles() {
   QStringList found;
-  for (const char* dir : {"/var/lock", "/run/lock", "/tmp", "/var/spool/locks", "/var/spool/uucp",
-                          "/etc/locks"}) {
+  for (const char* dir :
+       {"/var/lock", "/run/lock", "/tmp", "/var/spool/locks", "/var/spool/uucp", "/etc/locks"}) {
     const QDir d(QString::fromLatin1(dir));
-    for (const QString& name : d.entryList({QStringLiteral("LCK..*")}, QDir::Files | QDir::System)) {
+    for (const QString& name :
+         d.entryList({QStringLiteral("LCK..*")}, QDir::Files | QDir::System)) {
       found << d.filePath(name);
     }
   }

@@ -5,8 +5,8 @@
 // empty, 300 characters long, two lines, or not in GBK; a huge title.
 
 #include "fault_support.h"
-#include "support/gui_support.h"
 #include "support/expected.h"
+#include "support/gui_support.h"
 #include "ui/recipients_box.h"
 #include "ui/title_box.h"
 #include "ui/upload_progress_bar.h"
@@ -62,8 +62,8 @@ void BadInputTest::rateTexts_data() {
   QTest::newRow("letters") << "abc" << 0 << 9600 << QByteArray();
   QTest::newRow("negative") << "-5" << 0 << 9600 << QByteArray();
   QTest::newRow("beyond 32 bits") << "99999999999" << 2147483647 << 9600 << QByteArray("ignored 6");
-  QTest::newRow("full-width digits") << QStringLiteral("１１５２００") << 115200 << 115200
-                                     << QByteArray("cmd ATE0");
+  QTest::newRow("full-width digits")
+      << QStringLiteral("１１５２００") << 115200 << 115200 << QByteArray("cmd ATE0");
 }
 
 void BadInputTest::rateTexts() {
@@ -72,7 +72,8 @@ void BadInputTest::rateTexts() {
   QFETCH(int, moduleRate);
   QFETCH(QByteArray, heard);
   AppRig rig;
-  QVERIFY(rig.Start({QStringLiteral("--no-banner"), QStringLiteral("--rate"), QString::number(moduleRate)}));
+  QVERIFY(rig.Start(
+      {QStringLiteral("--no-banner"), QStringLiteral("--rate"), QString::number(moduleRate)}));
   QLineEdit* edit = rig.Window().RateBox()->lineEdit();
   edit->selectAll();
   TypeText(edit, typed);
@@ -169,15 +170,16 @@ void BadInputTest::pictures() {
   if (kind == "shrinks" || kind == "vanishes") {
     // The file changes in the events the stream dispatches after its fourth
     // chunk: 1024 bytes are out, the shrunk file still has 476 to give.
-    ArmTripwire(window.Progress(), &QProgressBar::valueChanged,
-                [&] { return window.Progress()->Position() == 3; },
-                [&, path] {
-                  if (kind == "shrinks") {
-                    QVERIFY(QFile::resize(path, 1500));
-                  } else {
-                    QVERIFY(QFile::remove(path));
-                  }
-                });
+    ArmTripwire(
+        window.Progress(), &QProgressBar::valueChanged,
+        [&] { return window.Progress()->Position() == 3; },
+        [&, path] {
+          if (kind == "shrinks") {
+            QVERIFY(QFile::resize(path, 1500));
+          } else {
+            QVERIFY(QFile::remove(path));
+          }
+        });
     if (kind == "shrinks") expected = picture.left(1500);
   }
   rig.Upload(path);
@@ -204,7 +206,7 @@ void BadInputTest::pictures() {
 }
 
 void BadInputTest::recipients_data() {
-  QTest::addColumn<QString>("typed");  // "\n" stands for the Enter key
+  QTest::addColumn<QString>("typed");    // "\n" stands for the Enter key
   QTest::addColumn<QByteArray>("sent");  // the recipients sent; empty: refused
   QTest::newRow("a dash") << "-" << QByteArray();
   QTest::newRow("empty") << "" << QByteArray();

@@ -101,35 +101,38 @@ void CloseDuringWaitsTest::closingInsideAWaitEndsCleanly() {
     expected = QByteArray();
   } else if (wait == "banner") {
     // The banner is logged, then the dispatcher waits 10 ms before its echo-off.
-    ArmTripwire(window.Monitor(), &QPlainTextEdit::textChanged,
-                [&] { return window.MonitorBytes().endsWith(expected::kBanner.toByteArray()); },
-                [&] {
-                  QVERIFY2(window.MonitorBytes().endsWith(expected::kBanner.toByteArray()),
-                           "the echo-off command went out first");
-                  closeNow();
-                });
+    ArmTripwire(
+        window.Monitor(), &QPlainTextEdit::textChanged,
+        [&] { return window.MonitorBytes().endsWith(expected::kBanner.toByteArray()); },
+        [&] {
+          QVERIFY2(window.MonitorBytes().endsWith(expected::kBanner.toByteArray()),
+                   "the echo-off command went out first");
+          closeNow();
+        });
     start = [&] { rig.Sim().Command("banner"); };
     expected = kEchoOff;
   } else if (wait == "chunks") {
     // The stream dispatches events after each chunk it writes; the close comes
     // in the fourth chunk's turn.
-    ArmTripwire(window.Progress(), &QProgressBar::valueChanged,
-                [&] { return window.Progress()->Position() == 3; },
-                [&] {
-                  QCOMPARE(window.Progress()->Position(), 3);
-                  closeNow();
-                });
+    ArmTripwire(
+        window.Progress(), &QProgressBar::valueChanged,
+        [&] { return window.Progress()->Position() == 3; },
+        [&] {
+          QCOMPARE(window.Progress()->Position(), 3);
+          closeNow();
+        });
     start = [&] { rig.Upload(picturePath); };
     expected = kEchoOff + kUploadStart + picture.left(4 * 256);
   } else {
     // The last chunk is out and counted; the 150 ms wait before the end
     // command follows.
-    ArmTripwire(window.Progress(), &QProgressBar::valueChanged,
-                [&] { return window.Progress()->Position() == 3; },
-                [&] {
-                  QVERIFY(!window.MonitorBytes().contains("AT^MMSUPEND"));
-                  closeNow();
-                });
+    ArmTripwire(
+        window.Progress(), &QProgressBar::valueChanged,
+        [&] { return window.Progress()->Position() == 3; },
+        [&] {
+          QVERIFY(!window.MonitorBytes().contains("AT^MMSUPEND"));
+          closeNow();
+        });
     start = [&] { rig.Upload(picturePath); };
     expected = kEchoOff + kUploadStart + picture;
   }
@@ -166,8 +169,9 @@ void CloseDuringWaitsTest::realProgramClosedByEscInsideAWaitExitsWithZero() {
   constexpr int kScreenHeight = 600;
   QProcess program;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
-                     QStringLiteral("vnc:size=%1x%2:port=%3").arg(kScreenWidth).arg(kScreenHeight).arg(port));
+  environment.insert(
+      QStringLiteral("QT_QPA_PLATFORM"),
+      QStringLiteral("vnc:size=%1x%2:port=%3").arg(kScreenWidth).arg(kScreenHeight).arg(port));
   environment.insert(QStringLiteral("ZELMORAN_COM1"), sim.Device());
   program.setProcessEnvironment(environment);
   program.setProgram(qEnvironmentVariable("ZEL_BUILD_DIR") + QStringLiteral("/zelmoran"));

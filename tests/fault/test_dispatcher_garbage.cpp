@@ -5,12 +5,12 @@
 // reply must be judged the same however the reads cut it.
 
 #include "link/module_dialogue.h"
-#include "support/expected.h"
 #include "serial/serial_port.h"
+#include "support/expected.h"
 #include "support/fake_panel.h"
+#include "support/fake_serial_device.h"
 #include "support/link_flags.h"
 #include "support/monitor_text.h"
-#include "support/fake_serial_device.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,9 +33,7 @@ struct LineRig {
   ModuleDialogue dialogue{panel, port};
   int streams = 0;  // picture streams started (the stream itself is not under test)
 
-  LineRig()
-      : device(new FakeSerialDevice),
-        port(std::unique_ptr<SerialDevice>(device)) {
+  LineRig() : device(new FakeSerialDevice), port(std::unique_ptr<SerialDevice>(device)) {
     port.SetByteHandler([this](uint8_t byte) { dialogue.OnModuleByte(byte); });
     dialogue.SetPictureStreamer([this] { ++streams; });
     dialogue.InitCommandWords();
@@ -140,7 +138,8 @@ void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole_data() {
   // What the module sends, as it sends it: replies framed in "\r\n", answers
   // followed by their OK, echoed commands while its echo is still on.
   row("banner", 0, crlf + expected::kBanner.toByteArray() + crlf);
-  row("banner after line noise", 0, "\x13\xf0\x80junk" + crlf + expected::kBanner.toByteArray() + crlf);
+  row("banner after line noise", 0,
+      "\x13\xf0\x80junk" + crlf + expected::kBanner.toByteArray() + crlf);
   row("echo off, echoed", 0, expected::kEchoOffConfirmed);
   row("bare OK", 0, expected::kOk);
   row("OK to the upload start", kUploadStart, expected::kOk);
@@ -164,7 +163,8 @@ void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole_data() {
       expected::kOk.toByteArray() + expected::kPictureUploadOk.toByteArray());
   row("a whole connection test", kSim,
       kSimAnswer + "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n\r\nOK\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-  row("a send and its outcome", 0, expected::kMmsSending.toByteArray() + expected::kMmsSendOk.toByteArray());
+  row("a send and its outcome", 0,
+      expected::kMmsSending.toByteArray() + expected::kMmsSendOk.toByteArray());
 }
 
 void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole() {
@@ -186,10 +186,11 @@ void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole() {
     rig.Read(bytes.left(cut));
     rig.Read(bytes.mid(cut));
     const QByteArray split = rig.Verdict();
-    QVERIFY2(split == whole, qPrintable(QStringLiteral("cut after byte %1:\n%2\n-- whole:\n%3")
-                                            .arg(cut)
-                                            .arg(QString::fromLatin1(split.toPercentEncoding("\n:|")),
-                                                 QString::fromLatin1(whole.toPercentEncoding("\n:|")))));
+    QVERIFY2(split == whole,
+             qPrintable(QStringLiteral("cut after byte %1:\n%2\n-- whole:\n%3")
+                            .arg(cut)
+                            .arg(QString::fromLatin1(split.toPercentEncoding("\n:|")),
+                                 QString::fromLatin1(whole.toPercentEncoding("\n:|")))));
   }
 }
 

@@ -46,8 +46,10 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
 
   QStringList args{QStringLiteral("--no-banner")};
   if (moment == "reply") args << QStringLiteral("--silent-on") << QStringLiteral("AT+CSQ");
-  if (moment == "upload10") args << QStringLiteral("--hangup-after") << QString::number(kPictureLength / 10);
-  if (moment == "upload90") args << QStringLiteral("--hangup-after") << QString::number(kPictureLength * 9 / 10);
+  if (moment == "upload10")
+    args << QStringLiteral("--hangup-after") << QString::number(kPictureLength / 10);
+  if (moment == "upload90")
+    args << QStringLiteral("--hangup-after") << QString::number(kPictureLength * 9 / 10);
   if (moment == "send") args << QStringLiteral("--mms-delay") << QStringLiteral("10000");
 
   AppRig rig;
@@ -62,9 +64,11 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
   clock.start();
   qint64 hangupAt = -1;  // when the module dropped the line (at the latest)
   qint64 closedAt = -1;  // when the window showed the closed state
-  QObject::connect(&rig.Sim().Process(), &QProcess::readyReadStandardOutput, &rig.Sim().Process(), [&] {
-    if (hangupAt < 0 && rig.Sim().Events().contains("hangup")) hangupAt = clock.elapsed();
-  });
+  QObject::connect(&rig.Sim().Process(), &QProcess::readyReadStandardOutput, &rig.Sim().Process(),
+                   [&] {
+                     if (hangupAt < 0 && rig.Sim().Events().contains("hangup"))
+                       hangupAt = clock.elapsed();
+                   });
   QTimer watcher;
   QObject::connect(&watcher, &QTimer::timeout, [&] {
     if (closedAt < 0 && rig.InState(ControlState::PortClosed) &&
@@ -111,7 +115,8 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
   QCOMPARE(rig.Status(), expected::StatusDisconnected());
 
   const double share = CpuShareWhileIdle(cpuWindowMs);
-  qInfo("%s: %.2f %% CPU over %d ms after the hang-up", qPrintable(moment), share * 100, cpuWindowMs);
+  qInfo("%s: %.2f %% CPU over %d ms after the hang-up", qPrintable(moment), share * 100,
+        cpuWindowMs);
   QVERIFY2(share < 0.05, qPrintable(QString::number(share * 100) + QLatin1String(" %")));
   // Nothing changed while it sat there.
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));

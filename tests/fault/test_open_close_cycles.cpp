@@ -39,7 +39,8 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
       if (LockFileLeftFor(device)) ++lockSeenWhileOpen;
     } else {
       rig.ClickToggle();
-      QVERIFY2(rig.InState(ControlState::PortOpen), qPrintable(QStringLiteral("cycle %1").arg(cycle)));
+      QVERIFY2(rig.InState(ControlState::PortOpen),
+               qPrintable(QStringLiteral("cycle %1").arg(cycle)));
     }
     rig.ClickToggle();
     QVERIFY(rig.InState(ControlState::PortClosed));
@@ -50,8 +51,8 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
   const qint64 elapsed = clock.elapsed();
   QTest::qWait(50);  // let anything posted by the last close run
 
-  qInfo("%d open/close cycles in %lld ms; descriptors %d -> %d, threads %d -> %d", kCycles,
-        elapsed, fdsBefore, OpenDescriptorCount(), threadsBefore, ThreadCount());
+  qInfo("%d open/close cycles in %lld ms; descriptors %d -> %d, threads %d -> %d", kCycles, elapsed,
+        fdsBefore, OpenDescriptorCount(), threadsBefore, ThreadCount());
   QCOMPARE(OpenDescriptorCount(), fdsBefore);
   QCOMPARE(ThreadCount(), threadsBefore);
   QVERIFY2(!LockFileLeftFor(device), qPrintable(SerialLockFiles().join(QLatin1Char(' '))));

@@ -29,7 +29,8 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
   qputenv("ZELMORAN_COM1", sim.Device().toLocal8Bit());
 
   QProcess first;
-  first.setProgram(qEnvironmentVariable("ZEL_BUILD_DIR") + QStringLiteral("/tests/zel-fault-instance"));
+  first.setProgram(qEnvironmentVariable("ZEL_BUILD_DIR") +
+                   QStringLiteral("/tests/zel-fault-instance"));
   first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   first.start();
   QVERIFY(first.waitForStarted(5000));
@@ -41,10 +42,10 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
     said += first.readAllStandardOutput();
   }
   // Should the first not get the port, say what had become of the module's device.
-  const QString device = QStringLiteral("the module %1, its device %2 %3")
-                             .arg(sim.Process().state() == QProcess::Running ? "running" : "ended",
-                                  sim.Device(),
-                                  QFileInfo::exists(sim.Device()) ? "present" : "missing");
+  const QString device =
+      QStringLiteral("the module %1, its device %2 %3")
+          .arg(sim.Process().state() == QProcess::Running ? "running" : "ended", sim.Device(),
+               QFileInfo::exists(sim.Device()) ? "present" : "missing");
   QVERIFY2(said == "open\n", (said + "; " + device.toUtf8()).constData());
   QVERIFY(sim.WaitForEvent("cmd ATE0"));
 
@@ -59,8 +60,10 @@ void PortHeldTest::secondInstanceIsRefusedUntilTheFirstIsKilled() {
     QCOMPARE(parts.value(0), expected::Shown(expected::OpenFailedTitle()));
     QCOMPARE(parts.value(1), expected::Shown(expected::OpenFailed()));
     // The reason names the holder: its PID and its command line.
-    QCOMPARE(parts.value(2), expected::open_failure::kHeldBy.arg(1).arg(
-                                 sim.Device(), QString::number(first.processId()), first.program()));
+    QCOMPARE(parts.value(2),
+             expected::open_failure::kHeldBy.arg(1).arg(sim.Device(),
+                                                        QString::number(first.processId()),
+                                                        first.program()));
   }
   QCOMPARE(ui::ReadControlState(window), std::optional(ControlState::PortClosed));
   QVERIFY(!app.Port().IsOpen());

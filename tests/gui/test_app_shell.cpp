@@ -3,10 +3,10 @@
 // port open, and while a handler waits inside a nested event loop.
 
 #include "app/app.h"
-#include "support/gui_support.h"
-#include "support/expected.h"
 #include "serial/serial_port.h"
 #include "support/control_states.h"
+#include "support/expected.h"
+#include "support/gui_support.h"
 #include "ui/monitor_box.h"
 
 #include <QComboBox>
@@ -84,8 +84,9 @@ void AppShellTest::focusStartsOnThePortBox() {
   QVERIFY(focused);
   QWidget* portBox = zel::test::Control(&app.Window(), "组合框_端口设置");
   QVERIFY2(focused == portBox || focused->parentWidget() == portBox,
-           qPrintable(focused->objectName() + QLatin1Char('/') +
-                      (focused->parentWidget() ? focused->parentWidget()->objectName() : QString())));
+           qPrintable(
+               focused->objectName() + QLatin1Char('/') +
+               (focused->parentWidget() ? focused->parentWidget()->objectName() : QString())));
 }
 
 void AppShellTest::togglesThroughARealPseudoTerminal() {
@@ -155,7 +156,8 @@ void AppShellTest::closingWithThePortOpenReleasesItAndEndsTheLoop() {
 
   QTimer::singleShot(50, &window, [&] {
     if (byEscape) {
-      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+      QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                      Qt::Key_Escape);
     } else {
       window.close();
     }

@@ -147,7 +147,8 @@ void ControlSettingsTest::recipientsPasteIsCutToTheRoomLeft() {
   Type(box, QString(290, QLatin1Char('1')));
   QApplication::clipboard()->setText(QStringLiteral("abcd\nefghijklmn"));
   box->paste();
-  QCOMPARE(window_.RecipientsText(), QString(290, QLatin1Char('1')) + QStringLiteral("abcd\r\nefgh"));
+  QCOMPARE(window_.RecipientsText(),
+           QString(290, QLatin1Char('1')) + QStringLiteral("abcd\r\nefgh"));
 }
 
 void ControlSettingsTest::titleTakesTypedCharactersAndBackspace() {
@@ -177,7 +178,8 @@ void ControlSettingsTest::titleHookKeepsOutWhatGbkCannotCarry() {
   QCOMPARE(title->text(), titleAfter);
 
   bool kept = true;
-  for (char32_t code : QStringView(pasted).toUcs4()) kept &= !zel::ui::FilterTitleChar(code).has_value();
+  for (char32_t code : QStringView(pasted).toUcs4())
+    kept &= !zel::ui::FilterTitleChar(code).has_value();
   QCOMPARE(kept, !titleAfter.isEmpty());
 }
 
@@ -199,12 +201,14 @@ void ControlSettingsTest::comboBoxesAreEditableAndKeepTheirEntries() {
 }
 
 void ControlSettingsTest::droppedListIs160PixelsWithScrollBarWhenNeeded() {
-  for (auto [name, scrolls] : {std::pair{"组合框_端口设置", true}, std::pair{"组合框_波特率设置", false}}) {
+  for (auto [name, scrolls] :
+       {std::pair{"组合框_端口设置", true}, std::pair{"组合框_波特率设置", false}}) {
     auto* combo = Control<QComboBox>(&window_, name);
     combo->showPopup();
     QWidget* popup = combo->view()->window();
     QTRY_VERIFY(popup->isVisible());
-    QVERIFY2(combo->height() + popup->height() <= 160, qPrintable(QString::number(popup->height())));
+    QVERIFY2(combo->height() + popup->height() <= 160,
+             qPrintable(QString::number(popup->height())));
     QCOMPARE(combo->view()->verticalScrollBar()->isVisible(), scrolls);
     combo->hidePopup();
     QTRY_VERIFY(!popup->isVisible());
@@ -235,7 +239,8 @@ void ControlSettingsTest::labelsAndGroupBoxes() {
     QCOMPARE(label->frameShape(), QFrame::NoFrame);
     const bool twoLines = label->objectName() == QStringLiteral("标签_号码");
     QCOMPARE(label->wordWrap(), twoLines);
-    QCOMPARE(label->alignment(), twoLines ? (Qt::AlignLeft | Qt::AlignTop) : (Qt::AlignLeft | Qt::AlignVCenter));
+    QCOMPARE(label->alignment(),
+             twoLines ? (Qt::AlignLeft | Qt::AlignTop) : (Qt::AlignLeft | Qt::AlignVCenter));
   }
   for (QGroupBox* group : window_.findChildren<QGroupBox*>()) {
     QVERIFY(group->title().isEmpty());
@@ -282,7 +287,8 @@ void ControlSettingsTest::hyperlinkLooksAndOpensTheAddress() {
   QCOMPARE(link->font().families().value(0), QStringLiteral("新宋体"));
   QCOMPARE(link->focusPolicy(), Qt::NoFocus);
   // The whole address shows, whichever face stands in for 新宋体.
-  QVERIFY(QFontMetrics(link->font()).horizontalAdvance(link->text()) <= link->contentsRect().width());
+  QVERIFY(QFontMetrics(link->font()).horizontalAdvance(link->text()) <=
+          link->contentsRect().width());
   auto colour = [link] { return link->palette().color(QPalette::WindowText); };
   QCOMPARE(colour(), QColor(0, 0, 255));
 

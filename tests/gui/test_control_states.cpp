@@ -4,9 +4,9 @@
 // state, the expected one, reached by a transition the window knows.
 
 #include "app/app.h"
-#include "support/gui_support.h"
 #include "serial/serial_port.h"
 #include "support/control_states.h"
+#include "support/gui_support.h"
 #include "ui/recipients_box.h"
 
 #include <QPushButton>
@@ -66,8 +66,9 @@ bool ControlStatesTest::Step(const QString& step) {
   }
   if (step == QLatin1String("send ok") || step == QLatin1String("send fail")) {
     pty.Write(step == QLatin1String("send ok") ? "\r\nMMS SEND OK\r\n" : "\r\nMMS SEND FAIL\r\n");
-    return QTest::qWaitFor([this] { return zel::ui::ReadControlState(app_->Window()) == ControlState::PortOpen; },
-                           3000);
+    return QTest::qWaitFor(
+        [this] { return zel::ui::ReadControlState(app_->Window()) == ControlState::PortOpen; },
+        3000);
   }
   return false;
 }
@@ -76,16 +77,19 @@ void ControlStatesTest::everyTransition_data() {
   QTest::addColumn<QStringList>("steps");
   QTest::addColumn<QList<ControlState>>("states");
   using S = ControlState;
-  QTest::newRow("open, close") << QStringList{"open", "close"} << QList<S>{S::PortOpen, S::PortClosed};
-  QTest::newRow("open fails") << QStringList{"open fails", "open"} << QList<S>{S::PortClosed, S::PortOpen};
+  QTest::newRow("open, close") << QStringList{"open", "close"}
+                               << QList<S>{S::PortOpen, S::PortClosed};
+  QTest::newRow("open fails") << QStringList{"open fails", "open"}
+                              << QList<S>{S::PortClosed, S::PortOpen};
   QTest::newRow("rate switch") << QStringList{"open", "rate switch confirmed", "open"}
                                << QList<S>{S::PortOpen, S::PortClosed, S::PortOpen};
   QTest::newRow("send, ok") << QStringList{"open", "send", "send ok", "close"}
                             << QList<S>{S::PortOpen, S::Sending, S::PortOpen, S::PortClosed};
   QTest::newRow("send, fail") << QStringList{"open", "send", "send fail"}
                               << QList<S>{S::PortOpen, S::Sending, S::PortOpen};
-  QTest::newRow("close while sending") << QStringList{"open", "send", "close", "open"}
-                                       << QList<S>{S::PortOpen, S::Sending, S::PortClosed, S::PortOpen};
+  QTest::newRow("close while sending")
+      << QStringList{"open", "send", "close", "open"}
+      << QList<S>{S::PortOpen, S::Sending, S::PortClosed, S::PortOpen};
 }
 
 void ControlStatesTest::everyTransition() {
@@ -103,7 +107,8 @@ void ControlStatesTest::everyTransition() {
   for (qsizetype i = 0; i < steps.size(); ++i) {
     QVERIFY2(Step(steps[i]), qPrintable(steps[i]));
     const std::optional<ControlState> now = zel::ui::ReadControlState(app_->Window());
-    QVERIFY2(now.has_value(), qPrintable(steps[i] + QLatin1String(": ") + zel::ui::DescribeControls(app_->Window())));
+    QVERIFY2(now.has_value(), qPrintable(steps[i] + QLatin1String(": ") +
+                                         zel::ui::DescribeControls(app_->Window())));
     QCOMPARE(*now, states[i]);
     QVERIFY2(zel::ui::IsControlTransition(state, *now), qPrintable(steps[i]));
     state = now;

@@ -60,7 +60,7 @@ class FatalExitsTest : public QObject {
 };
 
 void FatalExitsTest::noDisplayEndsWithOneLine_data() {
-  QTest::addColumn<QString>("platform");  // empty: none named
+  QTest::addColumn<QString>("platform");    // empty: none named
   QTest::addColumn<bool>("runtimeFolder");  // an empty one of the test's own, else none set
   QTest::newRow("no platform named") << QString() << true;
   QTest::newRow("X11 without a display") << "xcb" << true;
@@ -74,9 +74,8 @@ void FatalExitsTest::noDisplayEndsWithOneLine() {
   QFETCH(QString, platform);
   QFETCH(bool, runtimeFolder);
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  for (const char* name :
-       {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_SESSION_TYPE",
-        "XDG_RUNTIME_DIR"}) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM",
+                           "XDG_SESSION_TYPE", "XDG_RUNTIME_DIR"}) {
     environment.remove(QString::fromLatin1(name));
   }
   if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
@@ -112,7 +111,8 @@ void FatalExitsTest::allocationFailureShowsTheMessageAndEnds() {
   // (rather than ending it), and the probe may be loaded before the runtime.
   const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
   environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                     asan + QStringLiteral(":allocator_may_return_null=1:verify_asan_link_order=0"));
+                     asan +
+                         QStringLiteral(":allocator_may_return_null=1:verify_asan_link_order=0"));
 
   const Outcome outcome = RunTool(environment);
 

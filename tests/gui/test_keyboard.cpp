@@ -1,9 +1,9 @@
 // Keyboard: the Tab / Shift+Tab cycle through the enabled controls in each
 // control state, and Esc closing the window from any control in any state.
 
-#include "support/gui_support.h"
 #include "support/control_states.h"
 #include "support/expected.h"
+#include "support/gui_support.h"
 #include "ui/main_window.h"
 
 #include <QSignalSpy>
@@ -22,7 +22,8 @@ void Enter(zel::ui::MainWindow& window, ControlState state) {
   window.SetToggleCaption(portOpen ? zel::expected::CaptionClose() : zel::expected::CaptionOpen());
   window.SetPortBoxEnabled(!portOpen);
   window.SetRateBoxEnabled(!portOpen);
-  for (ActionButton b : {ActionButton::Send, ActionButton::Upload, ActionButton::Test, ActionButton::TempBaud}) {
+  for (ActionButton b :
+       {ActionButton::Send, ActionButton::Upload, ActionButton::Test, ActionButton::TempBaud}) {
     window.SetActionButtonDisabled(b, state != ControlState::PortOpen);
   }
 }
@@ -61,15 +62,16 @@ void KeyboardTest::tabCyclesThroughEnabledControls_data() {
   QTest::addColumn<ControlState>("state");
   QTest::addColumn<QStringList>("cycle");
   QTest::newRow("port closed") << ControlState::PortClosed
-                               << Names({"组合框_端口设置", "组合框_波特率设置", "按钮_开关", "编辑框_号码",
-                                         "编辑框_监测", "按钮_清空", "按钮_帮助", "编辑框_彩信标题"});
+                               << Names({"组合框_端口设置", "组合框_波特率设置", "按钮_开关",
+                                         "编辑框_号码", "编辑框_监测", "按钮_清空", "按钮_帮助",
+                                         "编辑框_彩信标题"});
   QTest::newRow("port open") << ControlState::PortOpen
-                             << Names({"按钮_开关", "按钮_上传", "按钮_发送", "编辑框_号码", "编辑框_监测",
-                                       "按钮_清空", "按钮_测试", "按钮_临时波特率", "按钮_帮助",
-                                       "编辑框_彩信标题"});
+                             << Names({"按钮_开关", "按钮_上传", "按钮_发送", "编辑框_号码",
+                                       "编辑框_监测", "按钮_清空", "按钮_测试", "按钮_临时波特率",
+                                       "按钮_帮助", "编辑框_彩信标题"});
   QTest::newRow("sending") << ControlState::Sending
-                           << Names({"按钮_开关", "编辑框_号码", "编辑框_监测", "按钮_清空", "按钮_帮助",
-                                     "编辑框_彩信标题"});
+                           << Names({"按钮_开关", "编辑框_号码", "编辑框_监测", "按钮_清空",
+                                     "按钮_帮助", "编辑框_彩信标题"});
 }
 
 void KeyboardTest::tabCyclesThroughEnabledControls() {
@@ -98,8 +100,10 @@ void KeyboardTest::tabCyclesThroughEnabledControls() {
 void KeyboardTest::escapeClosesFromAnyControl_data() {
   QTest::addColumn<ControlState>("state");
   QTest::addColumn<QString>("focused");
-  QTest::newRow("port closed, port box") << ControlState::PortClosed << QStringLiteral("组合框_端口设置");
-  QTest::newRow("port closed, monitor") << ControlState::PortClosed << QStringLiteral("编辑框_监测");
+  QTest::newRow("port closed, port box")
+      << ControlState::PortClosed << QStringLiteral("组合框_端口设置");
+  QTest::newRow("port closed, monitor")
+      << ControlState::PortClosed << QStringLiteral("编辑框_监测");
   QTest::newRow("port open, title") << ControlState::PortOpen << QStringLiteral("编辑框_彩信标题");
   QTest::newRow("port open, upload") << ControlState::PortOpen << QStringLiteral("按钮_上传");
   QTest::newRow("sending, recipients") << ControlState::Sending << QStringLiteral("编辑框_号码");

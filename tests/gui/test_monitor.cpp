@@ -2,10 +2,10 @@
 // plain text, caret and view at the end, exact bytes kept; the help text
 // replacing the log; the clear button in the middle of a reply.
 
-#include "support/gui_support.h"
 #include "link/module_dialogue.h"
 #include "support/expected.h"
 #include "support/fake_port.h"
+#include "support/gui_support.h"
 #include "ui/main_window.h"
 #include "ui/monitor_box.h"
 
@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
-
 
 class MonitorTest : public QObject {
   Q_OBJECT
@@ -28,7 +27,9 @@ class MonitorTest : public QObject {
   void clearDuringAReplyStillLogsTheWholeReply();
 
  private:
-  QPlainTextEdit* Monitor() { return zel::test::Control<QPlainTextEdit>(window_.get(), "编辑框_监测"); }
+  QPlainTextEdit* Monitor() {
+    return zel::test::Control<QPlainTextEdit>(window_.get(), "编辑框_监测");
+  }
   std::unique_ptr<zel::ui::MainWindow> window_;
 };
 
@@ -45,10 +46,12 @@ void MonitorTest::appendShowsTextAndKeepsBytes_data() {
                                 << QStringLiteral("\nPC：\nATE0\n");
   QTest::newRow("chinese verdict") << QList<QByteArray>{zel::expected::VerdictRegistered()}
                                    << QStringLiteral("\n注册网络正常\n");
-  QTest::newRow("markup stays text") << QList<QByteArray>{"<b>OK</b> &amp; <br>x"}
-                                     << QStringLiteral("<b>OK</b> &amp; <br>x");
-  QTest::newRow("break split over two appends") << QList<QByteArray>{"a\r", "\nb"} << QStringLiteral("a\nb");
-  QTest::newRow("lone line feed and return") << QList<QByteArray>{"a\nb\rc"} << QStringLiteral("a\nb\nc");
+  QTest::newRow("markup stays text")
+      << QList<QByteArray>{"<b>OK</b> &amp; <br>x"} << QStringLiteral("<b>OK</b> &amp; <br>x");
+  QTest::newRow("break split over two appends")
+      << QList<QByteArray>{"a\r", "\nb"} << QStringLiteral("a\nb");
+  QTest::newRow("lone line feed and return")
+      << QList<QByteArray>{"a\nb\rc"} << QStringLiteral("a\nb\nc");
   QTest::newRow("bytes that are no GBK character")
       << QList<QByteArray>{QByteArray("x\x81\r\n\xFFy", 6)} << QString();
 }
@@ -75,7 +78,8 @@ void MonitorTest::appendShowsTextAndKeepsBytes() {
 
 void MonitorTest::appendPutsCaretAndViewAtTheEndAndCannotBeUndone() {
   QPlainTextEdit* monitor = Monitor();
-  for (int i = 0; i < 300; ++i) window_->AppendToMonitor(QByteArray("\r\nGPRS line ") + QByteArray::number(i));
+  for (int i = 0; i < 300; ++i)
+    window_->AppendToMonitor(QByteArray("\r\nGPRS line ") + QByteArray::number(i));
   QCoreApplication::processEvents();
   QVERIFY(monitor->textCursor().atEnd());
   QScrollBar* bar = monitor->verticalScrollBar();

@@ -3,8 +3,8 @@
 // not at all, with the reason when it fails). The switches start off in every
 // new window.
 
-#include "support/gui_support.h"
 #include "support/expected.h"
+#include "support/gui_support.h"
 #include "ui/main_window.h"
 #include "ui/monitor_box.h"
 
@@ -17,8 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/resource.h>
+#include <csignal>
 
 using zel::ui::MonitorBox;
 namespace ex = zel::expected::monitor;
@@ -41,7 +41,9 @@ class MonitorMenuTest : public QObject {
 
  private:
   MonitorBox* Monitor() { return window_->Monitor(); }
-  QAction* Action(const char* name) { return Monitor()->ContextMenu()->findChild<QAction*>(QLatin1String(name)); }
+  QAction* Action(const char* name) {
+    return Monitor()->ContextMenu()->findChild<QAction*>(QLatin1String(name));
+  }
   void Log() {
     Monitor()->Append(zel::expected::PcLabel() + zel::expected::kEchoOff.toByteArray());
     Monitor()->Append(zel::expected::Gbk(QStringLiteral("\r\nGPRS：\r\nATE0\r\n\r\nOK\r\n")));
@@ -73,7 +75,8 @@ void MonitorMenuTest::rightClickShowsTheEntriesWithBothSwitchesOff() {
     menu->close();
   });
   // The right click sends the context-menu event; exec returns once closed.
-  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20), Monitor()->mapToGlobal(QPoint(20, 20)));
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(20, 20),
+                          Monitor()->mapToGlobal(QPoint(20, 20)));
   QApplication::sendEvent(Monitor()->viewport(), &event);
   QCOMPARE(seen, ex::kMenuEntries);
   QCOMPARE(checked, (QList<bool>{false, false}));
@@ -115,13 +118,13 @@ void MonitorMenuTest::timesStandBeforeEveryLineLoggedFromThenOn() {
   window_->AppendToMonitor(zel::expected::GprsLabel() + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
   window_->AppendToMonitor(zel::expected::Gbk(QStringLiteral("\r\n信号正常\r\n")));
   window_->ShowUnrecognisedBytes(ex::kUnknownReply);
-  QCOMPARE(Monitor()->toPlainText(),
-           QStringLiteral("\nPC：\nAT+CSQ\n"
-                          "\n08:15:30.042 PC：\nATE0\n"
-                          "\n08:15:30.042 GPRS：\n+CSQ: 23,99\n\nOK\n"
-                          "\n信号正常\n"
-                          "\n08:15:30.042 ") +
-               ex::kUnrecognisedMark + QString::fromLatin1(ex::kUnknownReplyShown));
+  QCOMPARE(Monitor()->toPlainText(), QStringLiteral("\nPC：\nAT+CSQ\n"
+                                                    "\n08:15:30.042 PC：\nATE0\n"
+                                                    "\n08:15:30.042 GPRS：\n+CSQ: 23,99\n\nOK\n"
+                                                    "\n信号正常\n"
+                                                    "\n08:15:30.042 ") +
+                                         ex::kUnrecognisedMark +
+                                         QString::fromLatin1(ex::kUnknownReplyShown));
   Action("monitorTimes")->trigger();
   window_->AppendToMonitor(zel::expected::PcLabel() + "AT\r\n");
   QVERIFY(Monitor()->toPlainText().endsWith(QStringLiteral("\nPC：\nAT\n")));
@@ -133,8 +136,9 @@ void MonitorMenuTest::unrecognisedBytesAreMarkedAndEscaped() {
   window_->ShowUnrecognisedBytes(ex::kUnknownReply);
   window_->ShowUnrecognisedBytes(QByteArray("\xFE\x00z", 3));
   QCOMPARE(Monitor()->toPlainText(), QStringLiteral("\n") + ex::kUnrecognisedMark +
-                                         QString::fromLatin1(ex::kUnknownReplyShown) + QStringLiteral("\n") +
-                                         ex::kUnrecognisedMark + QStringLiteral("\\xFE\\x00z"));
+                                         QString::fromLatin1(ex::kUnknownReplyShown) +
+                                         QStringLiteral("\n") + ex::kUnrecognisedMark +
+                                         QStringLiteral("\\xFE\\x00z"));
 }
 
 void MonitorMenuTest::saveWritesTheShownLogAsUtf8ThroughTheFileDialog() {
@@ -184,10 +188,10 @@ void MonitorMenuTest::failedSaveSaysWhyAndLeavesTheTargetAlone_data() {
   QTest::addColumn<QString>("reason");
   QTest::newRow("folder missing") << QStringLiteral("missing/log.txt")
                                   << QStringLiteral("文件夹 %1/missing 不存在。");
-  QTest::newRow("target is a folder") << QStringLiteral("sub")
-                                      << QStringLiteral("%1/sub 是一个文件夹，不能当作文件保存。");
-  QTest::newRow("write cut short") << QStringLiteral("log.txt")
-                                   << QStringLiteral("写入 %1/log.txt 时出错（");
+  QTest::newRow("target is a folder")
+      << QStringLiteral("sub") << QStringLiteral("%1/sub 是一个文件夹，不能当作文件保存。");
+  QTest::newRow("write cut short")
+      << QStringLiteral("log.txt") << QStringLiteral("写入 %1/log.txt 时出错（");
 }
 
 void MonitorMenuTest::failedSaveSaysWhyAndLeavesTheTargetAlone() {
@@ -228,8 +232,9 @@ void MonitorMenuTest::failedSaveSaysWhyAndLeavesTheTargetAlone() {
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), old);
   }
-  QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
-           where == QLatin1String("log.txt") ? 2 : 1);
+  QCOMPARE(
+      QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+      where == QLatin1String("log.txt") ? 2 : 1);
 }
 
 QTEST_MAIN(MonitorMenuTest)

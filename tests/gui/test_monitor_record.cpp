@@ -30,7 +30,9 @@ class MonitorRecordTest : public QObject {
 
  private:
   MonitorBox* Monitor() { return window_->Monitor(); }
-  QAction* Action(const char* name) { return Monitor()->ContextMenu()->findChild<QAction*>(QLatin1String(name)); }
+  QAction* Action(const char* name) {
+    return Monitor()->ContextMenu()->findChild<QAction*>(QLatin1String(name));
+  }
   // Saves through the menu; the file's lines.
   QList<QByteArray> Save() {
     const QString path = dir_.filePath(QStringLiteral("saved-%1.txt").arg(++saves_));
@@ -78,7 +80,8 @@ void MonitorRecordTest::savedWithTimesTheRecordHasEveryEntrySinceTheStart() {
   const QList<QByteArray> lines = Save();
   QCOMPARE(lines.at(0), ex::record::kFirstLine.toByteArray());
   // The window started before the test set the clock.
-  QVERIFY2(QRegularExpression(QStringLiteral(R"(^# started \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)"))
+  QVERIFY2(QRegularExpression(
+               QStringLiteral(R"(^# started \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d$)"))
                .match(QString::fromUtf8(lines.at(1)))
                .hasMatch(),
            lines.at(1).constData());
@@ -110,7 +113,8 @@ void MonitorRecordTest::clearStartsTheRecordAgain() {
   const QList<QByteArray> lines = Save();
   QCOMPARE(lines.size(), 4);
   QCOMPARE(lines.at(0), ex::record::kFirstLine.toByteArray());
-  QVERIFY2(lines.at(1).startsWith("# started " + QDate::currentDate().toString(Qt::ISODate).toLatin1() +
+  QVERIFY2(lines.at(1).startsWith("# started " +
+                                  QDate::currentDate().toString(Qt::ISODate).toLatin1() +
                                   "T08:15:30.042"),
            lines.at(1).constData());
   QCOMPARE(lines.mid(2), (QList<QByteArray>{"08:16:00.007 | PC：", "08:16:00.007 | ATE0"}));
@@ -122,12 +126,12 @@ void MonitorRecordTest::clearStartsTheRecordAgain() {
 void MonitorRecordTest::theScreenIsAsWithoutARecord() {
   Action("monitorTimes")->trigger();
   Converse();
-  QCOMPARE(Monitor()->toPlainText(),
-           QStringLiteral("\n08:15:30.042 PC：\nAT+CSQ\n"
-                          "\n08:15:30.042 GPRS：\n+CSQ: 23,99\n\nOK\n"
-                          "\n信号强度正常\n"
-                          "\n08:15:30.042 ") +
-               ex::monitor::kUnrecognisedMark + QString::fromLatin1(ex::monitor::kUnknownReplyShown));
+  QCOMPARE(Monitor()->toPlainText(), QStringLiteral("\n08:15:30.042 PC：\nAT+CSQ\n"
+                                                    "\n08:15:30.042 GPRS：\n+CSQ: 23,99\n\nOK\n"
+                                                    "\n信号强度正常\n"
+                                                    "\n08:15:30.042 ") +
+                                         ex::monitor::kUnrecognisedMark +
+                                         QString::fromLatin1(ex::monitor::kUnknownReplyShown));
   QCOMPARE(window_->StatusCaption(), ex::StatusConnected());
 }
 

@@ -2,9 +2,9 @@
 // reason in Chinese naming the device and the way out.
 
 #include "app/app.h"
-#include "support/gui_support.h"
 #include "serial/serial_port.h"
 #include "support/expected.h"
+#include "support/gui_support.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -71,7 +71,8 @@ void OpenFailureBoxTest::portHeldInThisProcessNamesItsPidAndCommand() {
   const QString command = QCoreApplication::arguments().join(QLatin1Char(' '));
   QCOMPARE(FailedOpen(app, 1),
            QStringLiteral("信息：|串口打开失败|") +
-               ex::kHeldBy.arg(1).arg(pty.SlavePath(), QString::number(QCoreApplication::applicationPid()),
+               ex::kHeldBy.arg(1).arg(pty.SlavePath(),
+                                      QString::number(QCoreApplication::applicationPid()),
                                       command));
   holder.Close();
 }

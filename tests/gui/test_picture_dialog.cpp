@@ -1,8 +1,8 @@
 // The picture dialog: one JPEG filter, "jpg" as default suffix, existing
 // files only, cancel gives nothing, and the confirmed file is offered again.
 
-#include "support/gui_support.h"
 #include "support/expected.h"
+#include "support/gui_support.h"
 #include "ui/picture_file_dialog.h"
 
 #include <QFileDialog>

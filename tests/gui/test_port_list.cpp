@@ -5,9 +5,9 @@
 // list cannot be changed by a test.)
 
 #include "app/app.h"
-#include "support/gui_support.h"
 #include "serial/serial_port.h"
 #include "support/expected.h"
+#include "support/gui_support.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -61,9 +61,10 @@ void PrintFigures(const QWidget* control) {
   }
   if (text.isEmpty()) return;
   const QSizeF size = QFontMetricsF(control->font()).size(flags, text);
-  std::printf("%s\t%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%d\n", control->objectName().toUtf8().constData(),
-              kind.constData(), text.toUtf8().toPercentEncoding().constData(), size.width(),
-              size.height(), room.width(), room.height(), QFontInfo(control->font()).pixelSize());
+  std::printf("%s\t%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%d\n",
+              control->objectName().toUtf8().constData(), kind.constData(),
+              text.toUtf8().toPercentEncoding().constData(), size.width(), size.height(),
+              room.width(), room.height(), QFontInfo(control->font()).pixelSize());
 }
 
 int PrintCaptionFigures(int argc, char* argv[]) {
@@ -88,10 +89,9 @@ int PrintCaptionFigures(int argc, char* argv[]) {
        {ex::kBaudCaption9600.toByteArray()});
   show("标签_通信状态显示", &zel::ui::MainWindow::SetStatusCaption,
        {ex::StatusEchoOff(), ex::StatusPictureUploaded(), ex::StatusFileSystemError(),
-        ex::StatusMmsSending(), ex::StatusMmsSent(), ex::StatusMmsFailed(),
-        ex::StatusRate9600Set(), ex::StatusRate115200Set(), ex::StatusConnected(),
-        ex::StatusDisconnected(), ex::StatusPictureChosen(), ex::StatusUploadCutByRestart(),
-        ex::StatusUploaded(102400)});
+        ex::StatusMmsSending(), ex::StatusMmsSent(), ex::StatusMmsFailed(), ex::StatusRate9600Set(),
+        ex::StatusRate115200Set(), ex::StatusConnected(), ex::StatusDisconnected(),
+        ex::StatusPictureChosen(), ex::StatusUploadCutByRestart(), ex::StatusUploaded(102400)});
   std::fflush(stdout);
   return 0;
 }
@@ -148,8 +148,9 @@ void ScaledCaptionsTest::everyCaptionFitsItsControl() {
     const QList<QByteArray> f = line.split('\t');
     QCOMPARE(f.size(), 8);
     measured.insert(QString::fromUtf8(f[0]),
-                    {f[1], QString::fromUtf8(QByteArray::fromPercentEncoding(f[2])), f[3].toDouble(),
-                     f[4].toDouble(), f[5].toDouble(), f[6].toDouble(), f[7].toInt()});
+                    {f[1], QString::fromUtf8(QByteArray::fromPercentEncoding(f[2])),
+                     f[3].toDouble(), f[4].toDouble(), f[5].toDouble(), f[6].toDouble(),
+                     f[7].toInt()});
   }
 
   // Each caption the window shows or puts up later was measured.
@@ -175,8 +176,11 @@ void ScaledCaptionsTest::everyCaptionFitsItsControl() {
   };
   for (const auto& [name, text] : captions) {
     bool found = false;
-    for (const Figures& figures : measured.values(QString::fromUtf8(name))) found |= figures.text == text;
-    QVERIFY2(found, qPrintable(QStringLiteral("%1 \"%2\" not measured").arg(QString::fromUtf8(name), text)));
+    for (const Figures& figures : measured.values(QString::fromUtf8(name)))
+      found |= figures.text == text;
+    QVERIFY2(found,
+             qPrintable(
+                 QStringLiteral("%1 \"%2\" not measured").arg(QString::fromUtf8(name), text)));
   }
 
   // And each fits.

@@ -1,8 +1,8 @@
 // The window as laid out: every control's name, kind, parent, place, size
 // and initial text; the combo entries; the window's own frame, size and icon.
 
-#include "support/gui_support.h"
 #include "support/expected.h"
+#include "support/gui_support.h"
 #include "ui/app_icon.h"
 #include "ui/main_window.h"
 
@@ -41,30 +41,44 @@ void WindowLayoutTest::controlStandsWhereTheTableSays_data() {
   QTest::addColumn<QString>("text");
 
   // Copied from the window's definition; the label shows its "\r\n" as "\n".
-  auto row = [](const char* name, const char* parent, const char* kind, QRect rect, const QString& text) {
+  auto row = [](const char* name, const char* parent, const char* kind, QRect rect,
+                const QString& text) {
     QTest::newRow(name) << QString::fromUtf8(parent) << QByteArray(kind) << rect << text;
   };
   row("编辑框_监测", "", "QPlainTextEdit", {8, 8, 400, 298}, "");
   row("进度条_上传数据", "", "QProgressBar", {8, 313, 400, 24}, "");
-  row("标签_通信状态显示", "", "QLabel", {11, 350, 224, 24}, zel::expected::Shown(zel::expected::StatusInitial()));
-  row("按钮_清空", "", "QPushButton", {343, 347, 64, 24}, zel::expected::Shown(zel::expected::CaptionClear()));
+  row("标签_通信状态显示", "", "QLabel", {11, 350, 224, 24},
+      zel::expected::Shown(zel::expected::StatusInitial()));
+  row("按钮_清空", "", "QPushButton", {343, 347, 64, 24},
+      zel::expected::Shown(zel::expected::CaptionClear()));
   row("超级链接框1", "", "QLabel", {416, 356, 197, 21}, "https://zelmoran.example.org");
   row("分组框1", "", "QGroupBox", {418, 1, 193, 121}, "");
-  row("标签_端口选择", "分组框1", "QLabel", {10, 16, 56, 24}, zel::expected::Shown(zel::expected::LabelPortChoice()));
+  row("标签_端口选择", "分组框1", "QLabel", {10, 16, 56, 24},
+      zel::expected::Shown(zel::expected::LabelPortChoice()));
   row("组合框_端口设置", "分组框1", "QComboBox", {73, 17, 96, 20}, "");
-  row("标签_速率选择", "分组框1", "QLabel", {10, 54, 56, 24}, zel::expected::Shown(zel::expected::LabelRateChoice()));
+  row("标签_速率选择", "分组框1", "QLabel", {10, 54, 56, 24},
+      zel::expected::Shown(zel::expected::LabelRateChoice()));
   row("组合框_波特率设置", "分组框1", "QComboBox", {74, 57, 96, 20}, "");
-  row("按钮_开关", "分组框1", "QPushButton", {81, 88, 63, 24}, zel::expected::Shown(zel::expected::CaptionOpen()));
+  row("按钮_开关", "分组框1", "QPushButton", {81, 88, 63, 24},
+      zel::expected::Shown(zel::expected::CaptionOpen()));
   row("分组框2", "", "QGroupBox", {416, 121, 197, 233}, "");
-  row("标签_彩信标题", "分组框2", "QLabel", {17, 15, 64, 16}, zel::expected::Shown(zel::expected::LabelTitle()));
+  row("标签_彩信标题", "分组框2", "QLabel", {17, 15, 64, 16},
+      zel::expected::Shown(zel::expected::LabelTitle()));
   row("编辑框_彩信标题", "分组框2", "QLineEdit", {80, 14, 105, 20}, "");
-  row("标签_号码", "分组框2", "QLabel", {16, 40, 54, 30}, zel::expected::Shown(zel::expected::LabelRecipients()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  row("标签_号码", "分组框2", "QLabel", {16, 40, 54, 30},
+      zel::expected::Shown(zel::expected::LabelRecipients())
+          .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
   row("编辑框_号码", "分组框2", "QPlainTextEdit", {80, 38, 104, 121}, "");
-  row("按钮_帮助", "分组框2", "QPushButton", {8, 134, 70, 24}, zel::expected::Shown(zel::expected::CaptionHelp()));
-  row("按钮_测试", "分组框2", "QPushButton", {7, 172, 72, 24}, zel::expected::Shown(zel::expected::CaptionTest()));
-  row("按钮_临时波特率", "分组框2", "QPushButton", {117, 172, 72, 24}, QString::fromLatin1(zel::expected::kBaudCaption115200.toByteArray()));
-  row("按钮_上传", "分组框2", "QPushButton", {8, 204, 72, 24}, zel::expected::Shown(zel::expected::CaptionUpload()));
-  row("按钮_发送", "分组框2", "QPushButton", {117, 204, 72, 24}, zel::expected::Shown(zel::expected::CaptionSend()));
+  row("按钮_帮助", "分组框2", "QPushButton", {8, 134, 70, 24},
+      zel::expected::Shown(zel::expected::CaptionHelp()));
+  row("按钮_测试", "分组框2", "QPushButton", {7, 172, 72, 24},
+      zel::expected::Shown(zel::expected::CaptionTest()));
+  row("按钮_临时波特率", "分组框2", "QPushButton", {117, 172, 72, 24},
+      QString::fromLatin1(zel::expected::kBaudCaption115200.toByteArray()));
+  row("按钮_上传", "分组框2", "QPushButton", {8, 204, 72, 24},
+      zel::expected::Shown(zel::expected::CaptionUpload()));
+  row("按钮_发送", "分组框2", "QPushButton", {117, 204, 72, 24},
+      zel::expected::Shown(zel::expected::CaptionSend()));
 }
 
 void WindowLayoutTest::controlStandsWhereTheTableSays() {
@@ -76,7 +90,8 @@ void WindowLayoutTest::controlStandsWhereTheTableSays() {
   QWidget* control = Control(&window_, QTest::currentDataTag());
   QVERIFY2(control, "no control of that name");
   QVERIFY2(control->inherits(kind.constData()), control->metaObject()->className());
-  QWidget* expectedParent = parent.isEmpty() ? &window_ : Control(&window_, parent.toUtf8().constData());
+  QWidget* expectedParent =
+      parent.isEmpty() ? &window_ : Control(&window_, parent.toUtf8().constData());
   QCOMPARE(control->parentWidget(), expectedParent);
   QCOMPARE(control->geometry(), geometry);
   QVERIFY(control->isVisibleTo(&window_));

@@ -13,8 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-using zel::test::PtyHost;
 using zel::test::ModsimProcess;
+using zel::test::PtyHost;
 
 namespace {
 
@@ -53,18 +53,24 @@ class ModsimE2eTest : public QObject {
  private:
   // Starts the simulator with `arguments` and opens its pty as the host.
   bool Connect(ModsimProcess& sim, PtyHost& host, QStringList arguments, int rate = 9600) {
-    return sim.Start(arguments) && host.Open(sim.Device().toLocal8Bit(), rate) && !sim.NextEvent("open").isEmpty();
+    return sim.Start(arguments) && host.Open(sim.Device().toLocal8Bit(), rate) &&
+           !sim.NextEvent("open").isEmpty();
   }
   // Sends `command` with CR LF; what the module answered to it.
   QByteArray Ask(ModsimProcess& sim, PtyHost& host, const QByteArray& command) {
-    if (!host.Write(command + "\r\n") || sim.NextEvent("cmd " + command).isEmpty()) return "<no event>";
+    if (!host.Write(command + "\r\n") || sim.NextEvent("cmd " + command).isEmpty())
+      return "<no event>";
     return host.Drain();
   }
-  bool EchoOff(ModsimProcess& sim, PtyHost& host) { return Ask(sim, host, "ATE0") == "ATE0\r\n" + kOk; }
+  bool EchoOff(ModsimProcess& sim, PtyHost& host) {
+    return Ask(sim, host, "ATE0") == "ATE0\r\n" + kOk;
+  }
   bool Upload(ModsimProcess& sim, PtyHost& host, const QByteArray& picture) {
     if (Ask(sim, host, "AT^MMSUPSTART") != kOk) return false;
     for (qsizetype at = 0; at < picture.size(); at += 256) {
-      if (!host.Write(QByteArrayView(picture).sliced(at, std::min<qsizetype>(256, picture.size() - at)))) return false;
+      if (!host.Write(
+              QByteArrayView(picture).sliced(at, std::min<qsizetype>(256, picture.size() - at))))
+        return false;
     }
     return host.Write("AT^MMSUPEND\r\n") &&
            sim.NextEvent("picture", 10000) == "picture " + QByteArray::number(picture.size()) &&
@@ -145,19 +151,25 @@ class ModsimE2eTest : public QObject {
     QTest::addColumn<QByteArray>("command");
     QTest::addColumn<QByteArray>("answer");
     const QByteArray error = "\r\nERROR\r\n";
-    QTest::newRow("SIM present") << QStringList{} << QByteArray("AT+ESIMS?") << "\r\n+ESIMS: 1\r\n" + kOk;
-    QTest::newRow("no SIM") << QStringList{"--no-sim"} << QByteArray("AT+ESIMS?") << "\r\n+ESIMS: 0\r\n" + kOk;
+    QTest::newRow("SIM present") << QStringList{} << QByteArray("AT+ESIMS?")
+                                 << "\r\n+ESIMS: 1\r\n" + kOk;
+    QTest::newRow("no SIM") << QStringList{"--no-sim"} << QByteArray("AT+ESIMS?")
+                            << "\r\n+ESIMS: 0\r\n" + kOk;
     QTest::newRow("registered") << QStringList{} << QByteArray("AT+COPS?")
                                 << "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n" + kOk;
     QTest::newRow("unregistered") << QStringList{"--unregistered"} << QByteArray("AT+COPS?")
                                   << "\r\n+COPS: 0\r\n" + kOk;
-    QTest::newRow("signal set") << QStringList{"--csq", "5"} << QByteArray("AT+CSQ") << "\r\n+CSQ: 5,99\r\n" + kOk;
-    QTest::newRow("error on prefix") << QStringList{"--error-on", "AT+CO"} << QByteArray("AT+COPS?") << error;
-    QTest::newRow("silent on prefix") << QStringList{"--silent-on", "AT+CSQ"} << QByteArray("AT+CSQ") << QByteArray();
+    QTest::newRow("signal set") << QStringList{"--csq", "5"} << QByteArray("AT+CSQ")
+                                << "\r\n+CSQ: 5,99\r\n" + kOk;
+    QTest::newRow("error on prefix")
+        << QStringList{"--error-on", "AT+CO"} << QByteArray("AT+COPS?") << error;
+    QTest::newRow("silent on prefix")
+        << QStringList{"--silent-on", "AT+CSQ"} << QByteArray("AT+CSQ") << QByteArray();
     QTest::newRow("silent module") << QStringList{"--silent"} << QByteArray("ATE0") << QByteArray();
     QTest::newRow("unknown command") << QStringList{} << QByteArray("AT+XYZ") << error;
     QTest::newRow("rate not a number") << QStringList{} << QByteArray("AT+IPR=fast") << error;
-    QTest::newRow("MMS without picture") << QStringList{} << QByteArray("AT^MMSSEND=13800000000") << error;
+    QTest::newRow("MMS without picture")
+        << QStringList{} << QByteArray("AT^MMSSEND=13800000000") << error;
     QTest::newRow("not a command") << QStringList{} << QByteArray("HELLO") << QByteArray();
   }
   void answers() {
@@ -202,7 +214,8 @@ class ModsimE2eTest : public QObject {
     const QString recordFile = dir.filePath("record.bin");
     ModsimProcess sim;
     PtyHost host;
-    QVERIFY(Connect(sim, host, {"--no-banner", "--picture-out", pictureFile, "--record", recordFile}));
+    QVERIFY(
+        Connect(sim, host, {"--no-banner", "--picture-out", pictureFile, "--record", recordFile}));
     QVERIFY(EchoOff(sim, host));
     const QByteArray picture = SamplePicture(5000);
     QVERIFY(Upload(sim, host, picture));
@@ -280,7 +293,9 @@ class ModsimE2eTest : public QObject {
     ModsimProcess sim;
     PtyHost host;
     QVERIFY(Connect(sim, host, {"--no-banner"}));  // echo on
-    QVERIFY(host.Write("zz\x7f\x01" "AT+CSQ\r\n"));
+    QVERIFY(
+        host.Write("zz\x7f\x01"
+                   "AT+CSQ\r\n"));
     QVERIFY(!sim.NextEvent("cmd AT+CSQ").isEmpty());
     QCOMPARE(host.Drain(), "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n" + kOk);
     QCOMPARE(Ask(sim, host, "HELLO"), QByteArray());

@@ -2,11 +2,11 @@
 
 #include <QDeadlineTimer>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
 #include <utility>
 
 namespace zel::test {
@@ -14,12 +14,18 @@ namespace {
 
 speed_t SpeedCode(int rate) {
   switch (rate) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B0;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B0;
   }
 }
 
@@ -76,14 +82,16 @@ bool PtyHost::ReadSome(int timeoutMs) {
 
 QByteArray PtyHost::ReadUntil(QByteArrayView expected, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
-  while (!received_.contains(expected) && !deadline.hasExpired() && ReadSome(int(deadline.remainingTime()))) {
+  while (!received_.contains(expected) && !deadline.hasExpired() &&
+         ReadSome(int(deadline.remainingTime()))) {
   }
   return std::exchange(received_, {});
 }
 
 QByteArray PtyHost::ReadCount(qsizetype count, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
-  while (received_.size() < count && !deadline.hasExpired() && ReadSome(int(deadline.remainingTime()))) {
+  while (received_.size() < count && !deadline.hasExpired() &&
+         ReadSome(int(deadline.remainingTime()))) {
   }
   return std::exchange(received_, {});
 }

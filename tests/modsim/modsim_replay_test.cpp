@@ -107,12 +107,14 @@ class ModsimReplayTest : public QObject {
   int records_ = 0;
 
   bool Connect(ModsimProcess& sim, PtyHost& host, const QStringList& arguments) {
-    return sim.Start(arguments) && host.Open(sim.Device().toLocal8Bit(), 9600) && !sim.NextEvent("open").isEmpty();
+    return sim.Start(arguments) && host.Open(sim.Device().toLocal8Bit(), 9600) &&
+           !sim.NextEvent("open").isEmpty();
   }
   // Opens, hears the banner, and takes the echo-off step of kConnectionRecord.
   bool EchoOff(ModsimProcess& sim, PtyHost& host, const QStringList& arguments) {
-    return Connect(sim, host, arguments) && host.ReadUntil(kBanner) == kBanner && host.Write("ATE0\r\n") &&
-           host.ReadUntil(kEchoOffReply) == kEchoOffReply && !sim.NextEvent("cmd ATE0").isEmpty();
+    return Connect(sim, host, arguments) && host.ReadUntil(kBanner) == kBanner &&
+           host.Write("ATE0\r\n") && host.ReadUntil(kEchoOffReply) == kEchoOffReply &&
+           !sim.NextEvent("cmd ATE0").isEmpty();
   }
 
  private slots:
@@ -141,7 +143,8 @@ class ModsimReplayTest : public QObject {
     QVERIFY2(took >= notBeforeMs && took < beforeMs, qPrintable(QString::number(took)));
     QCOMPARE(sim.NextEvent("cmd "), QByteArray("cmd AT+COPS?"));
     QVERIFY(!sim.NextEvent("replay-done").isEmpty());
-    for (const QByteArray& event : sim.Events()) QVERIFY2(!event.startsWith("divergence"), event.constData());
+    for (const QByteArray& event : sim.Events())
+      QVERIFY2(!event.startsWith("divergence"), event.constData());
   }
 
   // What the record's host dropped unread never reached it; played, it
@@ -153,14 +156,16 @@ class ModsimReplayTest : public QObject {
     QVERIFY(host.Write("AT+COPS?\r\n"));
     QCOMPARE(host.ReadUntil(kOperatorReply, 5000), kOperatorReply);
     QVERIFY(!sim.NextEvent("replay-done").isEmpty());
-    for (const QByteArray& event : sim.Events()) QVERIFY2(!event.startsWith("divergence"), event.constData());
+    for (const QByteArray& event : sim.Events())
+      QVERIFY2(!event.startsWith("divergence"), event.constData());
   }
 
   void divergenceIsSaidThenNothingIsAnswered_data() {
     QTest::addColumn<QString>("onDivergence");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<QByteArray>("then");
-    QTest::newRow("stop") << QStringLiteral("stop") << QByteArray() << QByteArray("nothing is answered from now on");
+    QTest::newRow("stop") << QStringLiteral("stop") << QByteArray()
+                          << QByteArray("nothing is answered from now on");
     QTest::newRow("error") << QStringLiteral("error") << kError
                            << QByteArray("every command is answered with ERROR from now on");
   }
@@ -171,18 +176,22 @@ class ModsimReplayTest : public QObject {
     const QString record = WriteRecord(kConnectionRecord);
     ModsimProcess sim;
     PtyHost host;
-    QVERIFY(EchoOff(sim, host, {"--replay", record, "--speed", "0", "--on-divergence", onDivergence}));
+    QVERIFY(
+        EchoOff(sim, host, {"--replay", record, "--speed", "0", "--on-divergence", onDivergence}));
     QVERIFY(host.Write("AT+CSQ\r\n"));
     QCOMPARE(sim.NextEvent("divergence"),
-             QByteArray(R"(divergence line 10: host sent "AT+CSQ\r\n"; record has > "AT+COPS?\r\n")"));
+             QByteArray(
+                 R"(divergence line 10: host sent "AT+CSQ\r\n"; record has > "AT+COPS?\r\n")"));
     QCOMPARE(host.Drain(300), answer);
     // The command the record has, too late: the module has left the conversation.
     QVERIFY(host.Write("AT+COPS?\r\n"));
     QCOMPARE(host.Drain(300), answer);
-    QCOMPARE(QString::fromUtf8(sim.Process().readAllStandardError()),
-             QStringLiteral("zelmoran-modsim: the host left the record %1 at line 10: it sent \"AT+CSQ\\r\\n\", "
-                            "the record has > \"AT+COPS?\\r\\n\" next; %2\n")
-                 .arg(record, QString::fromLatin1(then)));
+    QCOMPARE(
+        QString::fromUtf8(sim.Process().readAllStandardError()),
+        QStringLiteral(
+            "zelmoran-modsim: the host left the record %1 at line 10: it sent \"AT+CSQ\\r\\n\", "
+            "the record has > \"AT+COPS?\\r\\n\" next; %2\n")
+            .arg(record, QString::fromLatin1(then)));
   }
 
   void aHostThatOpensAgainLeavesTheRecord() {
@@ -193,7 +202,8 @@ class ModsimReplayTest : public QObject {
     QVERIFY(!sim.NextEvent("close").isEmpty());
     QVERIFY(host.Open(sim.Device().toLocal8Bit(), 9600));
     QCOMPARE(sim.NextEvent("divergence"),
-             QByteArray(R"(divergence line 10: host opened the line; record has > "AT+COPS?\r\n")"));
+             QByteArray(
+                 R"(divergence line 10: host opened the line; record has > "AT+COPS?\r\n")"));
     QCOMPARE(host.Drain(300), QByteArray());
   }
 
@@ -201,13 +211,21 @@ class ModsimReplayTest : public QObject {
     QTest::addColumn<bool>("holdsBytes");
     QTest::addColumn<QByteArray>("picture");
     QTest::addColumn<QByteArray>("divergence");
-    const QByteArray same("\xFF\xD8\x00" "A", 4);
+    const QByteArray same(
+        "\xFF\xD8\x00"
+        "A",
+        4);
     QTest::newRow("bytes held, the same") << true << same << QByteArray();
     QTest::newRow("counted, other bytes") << false << QByteArray("abcd") << QByteArray();
     QTest::newRow("bytes held, one differs")
-        << true << QByteArray("\xFF\xD8\x01" "A", 4)
-        << QByteArray(R"(divergence line 5: host sent picture byte 3 as "\x01" where the record has "\x00"; )"
-                      R"(record has * 4 picture bytes)");
+        << true
+        << QByteArray(
+               "\xFF\xD8\x01"
+               "A",
+               4)
+        << QByteArray(
+               R"(divergence line 5: host sent picture byte 3 as "\x01" where the record has "\x00"; )"
+               R"(record has * 4 picture bytes)");
     QTest::newRow("counted, shorter")
         << false << QByteArray("abc")
         << QByteArray(R"(divergence line 5: host sent "AT^MMSUPEND\r\n" after 3 picture bytes; )"
@@ -219,7 +237,8 @@ class ModsimReplayTest : public QObject {
     QFETCH(QByteArray, divergence);
     ModsimProcess sim;
     PtyHost host;
-    QVERIFY(Connect(sim, host, {"--replay", WriteRecord(UploadRecord(holdsBytes)), "--speed", "0"}));
+    QVERIFY(
+        Connect(sim, host, {"--replay", WriteRecord(UploadRecord(holdsBytes)), "--speed", "0"}));
     QVERIFY(host.Write("AT^MMSUPSTART\r\n"));
     QCOMPARE(host.ReadUntil("OK\r\n"), QByteArray("\r\nOK\r\n"));
     QVERIFY(host.Write(picture.left(2)));
@@ -250,7 +269,8 @@ class ModsimReplayTest : public QObject {
     QFETCH(int, tail);
     ModsimProcess sim;
     PtyHost host;
-    QVERIFY(Connect(sim, host, {"--replay", WriteRecord(RestartRecord(tailRecorded)), "--speed", "0"}));
+    QVERIFY(
+        Connect(sim, host, {"--replay", WriteRecord(RestartRecord(tailRecorded)), "--speed", "0"}));
     QVERIFY(host.Write("AT^MMSUPSTART\r\n"));
     QCOMPARE(host.ReadUntil("OK\r\n"), QByteArray("\r\nOK\r\n"));
     QVERIFY(host.Write(Bytes(512, 'b')));
@@ -258,8 +278,8 @@ class ModsimReplayTest : public QObject {
     QVERIFY(host.Write(Bytes(tail, 'b')));
     QVERIFY(host.Write("ATE0\r\n"));
     QCOMPARE(host.ReadUntil(kEchoOffReply), kEchoOffReply);
-    QCOMPARE(sim.NextEvent("picture-tail"), "picture-tail " + QByteArray::number(tail) + " (recorded " +
-                                                (tailRecorded ? "256" : "0") + ")");
+    QCOMPARE(sim.NextEvent("picture-tail"), "picture-tail " + QByteArray::number(tail) +
+                                                " (recorded " + (tailRecorded ? "256" : "0") + ")");
     QVERIFY(!sim.NextEvent("replay-done").isEmpty());
   }
 
@@ -272,23 +292,28 @@ class ModsimReplayTest : public QObject {
     QVERIFY(host.Write(Bytes(512, 'b')));
     QCOMPARE(host.ReadUntil(kBanner), kBanner);
     QVERIFY(host.Write(Bytes(100, 'b') + "ATE1\r\n"));
-    QCOMPARE(sim.NextEvent("divergence"),
-             QByteArray(R"(divergence line 9: host sent "ATE1\r" after 100 picture bytes; record has > "ATE0\r\n")"));
+    QCOMPARE(
+        sim.NextEvent("divergence"),
+        QByteArray(
+            R"(divergence line 9: host sent "ATE1\r" after 100 picture bytes; record has > "ATE0\r\n")"));
   }
 
   void malformedRecordIsRefusedNamingTheLine() {
-    const QString record = WriteRecord("# zelmoran record 1\n09:00:00.000 ! open\n09:00:00.100 > AT\\q\n");
+    const QString record =
+        WriteRecord("# zelmoran record 1\n09:00:00.000 ! open\n09:00:00.100 > AT\\q\n");
     const CommandResult result = RunCommand(ModsimProcess::Binary(), {"--replay", record});
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(QString::fromUtf8(result.err),
-             QStringLiteral("zelmoran-modsim: %1: line 3: a backslash that does not begin \\xNN\n").arg(record));
+             QStringLiteral("zelmoran-modsim: %1: line 3: a backslash that does not begin \\xNN\n")
+                 .arg(record));
     QVERIFY(result.out.isEmpty());
   }
 
   void replaySwitchesNeedARecord() {
     const CommandResult result = RunCommand(ModsimProcess::Binary(), {"--speed", "2"});
     QCOMPARE(result.exitCode, 2);
-    QVERIFY2(result.err.startsWith("zelmoran-modsim: --speed belongs to --replay\n"), result.err.constData());
+    QVERIFY2(result.err.startsWith("zelmoran-modsim: --speed belongs to --replay\n"),
+             result.err.constData());
   }
 };
 

@@ -27,16 +27,18 @@ class InstallTest : public QObject {
 
  private:
   QString Installed(const QString& path) const { return prefix_.filePath(path); }
-  bool BuiltCli() const { return QFileInfo::exists(zel::test::BuildDir() + QStringLiteral("/zelmoran-cli")); }
+  bool BuiltCli() const {
+    return QFileInfo::exists(zel::test::BuildDir() + QStringLiteral("/zelmoran-cli"));
+  }
 
   QTemporaryDir prefix_;
 };
 
 void InstallTest::initTestCase() {
   QVERIFY(prefix_.isValid());
-  const auto result = RunCommand(QStringLiteral("cmake"),
-                                 {QStringLiteral("--install"), zel::test::BuildDir(),
-                                  QStringLiteral("--prefix"), prefix_.path()});
+  const auto result =
+      RunCommand(QStringLiteral("cmake"), {QStringLiteral("--install"), zel::test::BuildDir(),
+                                           QStringLiteral("--prefix"), prefix_.path()});
   QVERIFY2(result.Ok(), result.Summary().constData());
 }
 
@@ -73,7 +75,8 @@ void InstallTest::desktopEntryNamesTheProgramAndItsIcon() {
   for (QChar c : english) QVERIFY2(c.unicode() < 0x80, qPrintable(english));
   QCOMPARE(keys.value(QStringLiteral("Exec")), in::kExec);
   QCOMPARE(keys.value(QStringLiteral("Icon")), in::kIconName);
-  QVERIFY(keys.value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains(in::kMainCategory));
+  QVERIFY(
+      keys.value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains(in::kMainCategory));
   // The command it starts is installed beside it.
   QVERIFY(QFileInfo(Installed(QStringLiteral("bin/") + in::kExec)).isExecutable());
   QVERIFY(in::kIconPng.endsWith(QStringLiteral("/") + in::kIconName + QStringLiteral(".png")));
@@ -104,15 +107,16 @@ void InstallTest::iconsShowTheWindowsPicture() {
   const QImage window = zel::ui::AppIconImage();
   const QImage png(Installed(in::kIconPng));
   QCOMPARE(png.size(), QSize(48, 48));
-  QCOMPARE(png.convertToFormat(QImage::Format_ARGB32), window.convertToFormat(QImage::Format_ARGB32));
+  QCOMPARE(png.convertToFormat(QImage::Format_ARGB32),
+           window.convertToFormat(QImage::Format_ARGB32));
 
   // The drawing, rendered at the same size, differs from the painted picture
   // only at anti-aliased edges.
   const QString rendered = QDir(prefix_.path()).filePath(QStringLiteral("svg-at-48.png"));
-  const auto result = RunCommand(QStringLiteral("rsvg-convert"),
-                                 {QStringLiteral("-w"), QStringLiteral("48"), QStringLiteral("-h"),
-                                  QStringLiteral("48"), QStringLiteral("-o"), rendered,
-                                  Installed(in::kIconSvg)});
+  const auto result =
+      RunCommand(QStringLiteral("rsvg-convert"),
+                 {QStringLiteral("-w"), QStringLiteral("48"), QStringLiteral("-h"),
+                  QStringLiteral("48"), QStringLiteral("-o"), rendered, Installed(in::kIconSvg)});
   QVERIFY2(result.Ok(), result.Summary().constData());
   const QImage svg(rendered);
   QCOMPARE(svg.size(), QSize(48, 48));
@@ -131,7 +135,8 @@ void InstallTest::metainfoRefersToTheDesktopEntryAndTheScreenshot() {
   const QString xml = QString::fromUtf8(file.readAll());
   QVERIFY(xml.contains(QStringLiteral("<launchable type=\"desktop-id\">") +
                        QFileInfo(in::kDesktopEntry).fileName() + QStringLiteral("</launchable>")));
-  QVERIFY(xml.contains(QStringLiteral("<image>") + in::kScreenshotUrl + QStringLiteral("</image>")));
+  QVERIFY(
+      xml.contains(QStringLiteral("<image>") + in::kScreenshotUrl + QStringLiteral("</image>")));
   QVERIFY(QFileInfo(QDir(zel::test::SourceDir()).filePath(in::kScreenshotInSource)).isFile());
 }
 
@@ -139,10 +144,12 @@ void InstallTest::manualPagesFormatWithoutWarnings() {
   QStringList pages = in::kManPages;
   if (BuiltCli()) pages << in::kCliManPage;
   for (const QString& page : pages) {
-    const auto result = RunCommand(QStringLiteral("man"),
-                                   {QStringLiteral("--warnings"), QStringLiteral("-l"), Installed(page)},
-                                   {QStringLiteral("MANPAGER=cat"), QStringLiteral("MANWIDTH=80")});
-    QVERIFY2(result.Ok() && result.err.isEmpty(), (page.toUtf8() + '\n' + result.Summary()).constData());
+    const auto result =
+        RunCommand(QStringLiteral("man"),
+                   {QStringLiteral("--warnings"), QStringLiteral("-l"), Installed(page)},
+                   {QStringLiteral("MANPAGER=cat"), QStringLiteral("MANWIDTH=80")});
+    QVERIFY2(result.Ok() && result.err.isEmpty(),
+             (page.toUtf8() + '\n' + result.Summary()).constData());
     QVERIFY2(result.out.contains("NAME"), qPrintable(page));
   }
 }

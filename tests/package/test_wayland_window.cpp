@@ -25,7 +25,8 @@ using zel::test::WestonProcess;
 namespace {
 
 bool WaylandPluginInstalled() {
-  const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms"));
+  const QDir platforms(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                       QStringLiteral("/platforms"));
   return platforms.exists(QStringLiteral("libqwayland-generic.so"));
 }
 
@@ -51,8 +52,9 @@ ToplevelRecord FindToplevel(const QByteArray& log, const QByteArray& title) {
   const QString client = QRegularExpression::escape(match.captured(1));
   const QString toplevel = match.captured(2);
 
-  const QRegularExpression appId(QStringLiteral("client %1 rq xdg_toplevel@%2\\.set_app_id\\(\"([^\"]*)\"\\)")
-                                     .arg(client, toplevel));
+  const QRegularExpression appId(
+      QStringLiteral("client %1 rq xdg_toplevel@%2\\.set_app_id\\(\"([^\"]*)\"\\)")
+          .arg(client, toplevel));
   record.appId = appId.match(text).captured(1).toUtf8();
 
   const QRegularExpression role(
@@ -61,12 +63,14 @@ ToplevelRecord FindToplevel(const QByteArray& log, const QByteArray& title) {
   const QString xdgSurface = role.match(text).captured(1);
   if (xdgSurface.isEmpty()) return record;
   const QRegularExpression surface(
-      QStringLiteral("client %1 rq xdg_wm_base@\\d+\\.get_xdg_surface\\(new id xdg_surface@%2, wl_surface@(\\d+)\\)")
+      QStringLiteral(
+          "client %1 rq xdg_wm_base@\\d+\\.get_xdg_surface\\(new id xdg_surface@%2, wl_surface@(\\d+)\\)")
           .arg(client, xdgSurface));
   const QString wlSurface = surface.match(text).captured(1);
   if (wlSurface.isEmpty()) return record;
   const QRegularExpression entered(
-      QStringLiteral("client %1 ev wl_surface@%2\\.enter\\(wl_output@\\d+\\)").arg(client, wlSurface));
+      QStringLiteral("client %1 ev wl_surface@%2\\.enter\\(wl_output@\\d+\\)")
+          .arg(client, wlSurface));
   record.entered = entered.match(text).hasMatch();
   return record;
 }
@@ -88,11 +92,12 @@ void WaylandWindowTest::initTestCase() {
   // A machine without them is no desktop session to check; scripts/deps.sh
   // installs both.
   if (WestonProcess::Binary().isEmpty()) QSKIP("weston is not installed");
-  if (!WaylandPluginInstalled()) QSKIP("Qt's Wayland platform plugin (qt6-wayland) is not installed");
+  if (!WaylandPluginInstalled())
+    QSKIP("Qt's Wayland platform plugin (qt6-wayland) is not installed");
   QVERIFY(prefix_.isValid());
-  const auto installed = RunCommand(QStringLiteral("cmake"),
-                                    {QStringLiteral("--install"), zel::test::BuildDir(),
-                                     QStringLiteral("--prefix"), prefix_.path()});
+  const auto installed =
+      RunCommand(QStringLiteral("cmake"), {QStringLiteral("--install"), zel::test::BuildDir(),
+                                           QStringLiteral("--prefix"), prefix_.path()});
   QVERIFY2(installed.Ok(), installed.Summary().constData());
 }
 
@@ -119,7 +124,8 @@ void WaylandWindowTest::windowMapsTakesAClickAndCloses() {
   QVERIFY2(westonEnded, weston.Output().constData());
 
   // The window's own account: its caption, the click, the guide in the monitor.
-  const QByteArray guide = ex::Shown(ex::HelpText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
+  const QByteArray guide =
+      ex::Shown(ex::HelpText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
   QCOMPARE(result.out, in::kProbeWindowLine + "clicked: " + ex::Shown(ex::CaptionHelp()).toUtf8() +
                            "\nshown: " + guide.toPercentEncoding() + '\n');
 

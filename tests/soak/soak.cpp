@@ -38,11 +38,19 @@ namespace {
 constexpr const char* kTimeout = "1";  // seconds per awaited reply
 
 enum class Fault {
-  HangUp, Silence, Noise, Restart, Error, MmsFail, NoSim, Notices, EchoAfterRestart
+  HangUp,
+  Silence,
+  Noise,
+  Restart,
+  Error,
+  MmsFail,
+  NoSim,
+  Notices,
+  EchoAfterRestart
 };
-const char* const kFaultNames[] = {"hang-up", "silence", "noise",   "restart",
-                                   "ERROR",   "MMS SEND FAIL", "no SIM", "notices",
-                                   "echo after restart"};
+const char* const kFaultNames[] = {"hang-up", "silence", "noise",
+                                   "restart", "ERROR",   "MMS SEND FAIL",
+                                   "no SIM",  "notices", "echo after restart"};
 constexpr int kFaults = int(std::size(kFaultNames));
 
 struct Outcome {
@@ -77,7 +85,9 @@ QByteArray Escaped(const QByteArray& bytes) {
 }
 
 int CountEntries(const char* dir) {
-  return int(QDir(QString::fromLatin1(dir)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System).size());
+  return int(QDir(QString::fromLatin1(dir))
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                 .size());
 }
 
 // Draws the road's fault, one of `faults`, and the module's switches that play it.
@@ -93,7 +103,8 @@ void Draw(Road& road, QRandomGenerator& random, qsizetype pictureSize, const QLi
     }
     case Fault::Silence: {
       // The MMS send is left out: its outcome is awaited 120 s.
-      static const char* const commands[] = {"ATE0", "AT+ESIMS", "AT+COPS", "AT+CSQ", "AT^MMSUPSTART"};
+      static const char* const commands[] = {"ATE0", "AT+ESIMS", "AT+COPS", "AT+CSQ",
+                                             "AT^MMSUPSTART"};
       const char* command = commands[random.bounded(5)];
       road.detail = QStringLiteral("after %1").arg(QLatin1String(command));
       road.moduleArgs << "--silent-on" << command;
@@ -103,7 +114,8 @@ void Draw(Road& road, QRandomGenerator& random, qsizetype pictureSize, const QLi
       // Junk right after the banner that every open brings.
       const int bytes = 1 + int(random.bounded(4000));
       road.detail = QStringLiteral("%1 bytes after the banner").arg(bytes);
-      road.moduleArgs = {"--noise", QString::number(bytes), "--banner-delay", QString::number(random.bounded(80))};
+      road.moduleArgs = {"--noise", QString::number(bytes), "--banner-delay",
+                         QString::number(random.bounded(80))};
       break;
     }
     case Fault::Restart: {
@@ -121,7 +133,8 @@ void Draw(Road& road, QRandomGenerator& random, qsizetype pictureSize, const QLi
       break;
     }
     case Fault::MmsFail:
-      road.moduleArgs << "--mms-result" << "fail";
+      road.moduleArgs << "--mms-result"
+                      << "fail";
       break;
     case Fault::NoSim:
       road.moduleArgs << "--no-sim";
@@ -209,7 +222,8 @@ QString Judge(const Road& road, const QByteArray& picture) {
       .arg(road.check.reason)
       .arg(road.sent ? QString::number(road.send.code) : QStringLiteral("not run"))
       .arg(road.send.reason)
-      .arg(road.sent && road.send.code == 0 && !pictureExact ? QStringLiteral(", picture differs") : QString());
+      .arg(road.sent && road.send.code == 0 && !pictureExact ? QStringLiteral(", picture differs")
+                                                             : QString());
 }
 
 // Runs one job on the given roads' modules; fills in each road's outcome.
@@ -249,11 +263,13 @@ void RunJob(std::vector<Road*> roads, const QStringList& job, Outcome Road::*out
 int main(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   // The simulated module sits next to this program in the build folder.
-  if (qEnvironmentVariableIsEmpty("ZEL_BUILD_DIR")) qputenv("ZEL_BUILD_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
+  if (qEnvironmentVariableIsEmpty("ZEL_BUILD_DIR"))
+    qputenv("ZEL_BUILD_DIR", QCoreApplication::applicationDirPath().toLocal8Bit());
   const QStringList args = app.arguments();
   const int roads = args.size() > 1 ? args[1].toInt() : 300;
   const int ports = args.size() > 2 ? args[2].toInt() : 8;
-  const quint32 seed = args.size() > 3 ? args[3].toUInt() : quint32(QDateTime::currentMSecsSinceEpoch());
+  const quint32 seed =
+      args.size() > 3 ? args[3].toUInt() : quint32(QDateTime::currentMSecsSinceEpoch());
   QList<Fault> faults;
   for (const QString& name : args.mid(4)) {
     for (int f = 0; f < kFaults; ++f) {
@@ -286,7 +302,8 @@ int main(int argc, char* argv[]) {
     const int count = std::min(ports, roads - done);
     const qsizetype size = 1 + random.bounded(99999);
     const QByteArray picture = test::PictureBytes(size, random.generate());
-    const QString picturePath = test::WriteFile(dir, QStringLiteral("picture-%1.jpg").arg(done), picture);
+    const QString picturePath =
+        test::WriteFile(dir, QStringLiteral("picture-%1.jpg").arg(done), picture);
     if (picture.isEmpty() || picturePath.isEmpty()) continue;  // drew the end word: draw again
 
     std::vector<Road> round(count);
@@ -294,7 +311,8 @@ int main(int argc, char* argv[]) {
       Road& road = round[i];
       Draw(road, random, size, faults);
       ++faultCounts[int(road.fault)];
-      road.module = std::make_unique<test::RecordedModule>(dir, QStringLiteral("road-%1").arg(done + i));
+      road.module =
+          std::make_unique<test::RecordedModule>(dir, QStringLiteral("road-%1").arg(done + i));
       if (!road.module->Start(road.moduleArgs)) {
         std::fprintf(stderr, "soak: zelmoran-modsim did not start\n");
         return 2;
@@ -319,8 +337,9 @@ int main(int argc, char* argv[]) {
       if (road.sent && road.send.code == 0) ++succeeded;
       if (problem.isEmpty()) continue;
       ++failed;
-      std::printf("road %d (%s %s, picture %lld bytes): %s\n", done + i + 1, kFaultNames[int(road.fault)],
-                  qPrintable(road.detail), static_cast<long long>(size), qPrintable(problem));
+      std::printf("road %d (%s %s, picture %lld bytes): %s\n", done + i + 1,
+                  kFaultNames[int(road.fault)], qPrintable(road.detail),
+                  static_cast<long long>(size), qPrintable(problem));
       // What the module saw, to find the cause: its events, and its input
       // apart from the picture's bytes.
       QByteArray heard = road.module->Received();
@@ -340,8 +359,8 @@ int main(int argc, char* argv[]) {
       QCoreApplication::processEvents();
       const int fds = CountEntries("/proc/self/fd");
       const int threads = CountEntries("/proc/self/task");
-      std::printf("after %d roads: %d file descriptors (%d at start), %d threads (%d at start)\n", done, fds,
-                  fdsAtStart, threads, threadsAtStart);
+      std::printf("after %d roads: %d file descriptors (%d at start), %d threads (%d at start)\n",
+                  done, fds, fdsAtStart, threads, threadsAtStart);
       leaked = fds != fdsAtStart || threads != threadsAtStart;
     }
     std::fflush(stdout);
@@ -351,8 +370,9 @@ int main(int argc, char* argv[]) {
   for (int f = 0; f < kFaults; ++f) {
     std::printf(" %s %d%s", kFaultNames[f], faultCounts[f], f < kFaults - 1 ? "," : "\n");
   }
-  std::printf("soak: %d roads, %d fit their fault, %d did not; %d delivered an MMS; slowest round %lld ms\n",
-              done, done - failed, failed, succeeded, static_cast<long long>(slowestMs));
+  std::printf(
+      "soak: %d roads, %d fit their fault, %d did not; %d delivered an MMS; slowest round %lld ms\n",
+      done, done - failed, failed, succeeded, static_cast<long long>(slowestMs));
   if (leaked) std::printf("soak: the process did not return to its starting counts\n");
   return failed == 0 && !leaked ? 0 : 1;
 }

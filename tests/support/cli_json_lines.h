@@ -34,9 +34,11 @@ inline QStringList SchemaVerdicts(const QStringList& lines) {
   validator.write(lines.join(QLatin1Char('\n')).toUtf8() + '\n');
   validator.closeWriteChannel();
   if (!validator.waitForFinished(60000) || validator.exitCode() != 0) {
-    return {QStringLiteral("validator failed: ") + QString::fromUtf8(validator.readAllStandardError())};
+    return {QStringLiteral("validator failed: ") +
+            QString::fromUtf8(validator.readAllStandardError())};
   }
-  return QString::fromUtf8(validator.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  return QString::fromUtf8(validator.readAllStandardOutput())
+      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // Empty when every collected line matches the schema (and there was one);
@@ -48,7 +50,8 @@ inline QString CollectedJsonLinesProblems() {
   if (verdicts.size() != lines.size()) return verdicts.join(QLatin1Char('\n'));
   QString problems;
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    if (verdicts[i] != QLatin1String("valid")) problems += lines[i] + QStringLiteral("\n  ") + verdicts[i] + '\n';
+    if (verdicts[i] != QLatin1String("valid"))
+      problems += lines[i] + QStringLiteral("\n  ") + verdicts[i] + '\n';
   }
   return problems;
 }

@@ -31,7 +31,8 @@ class CliProcess {
     return dir + QStringLiteral("/zelmoran-cli");
   }
 
-  void Start(const QStringList& args, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
+  void Start(const QStringList& args,
+             const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
     process_.setProcessEnvironment(env);
     process_.setProgram(Binary());
     process_.setArguments(args);

@@ -62,8 +62,11 @@ std::optional<ControlState> ReadControlState(const MainWindow& window) {
 }
 
 QString DescribeControls(const MainWindow& window) {
-  auto onOff = [](const QWidget* w) { return w->isEnabled() ? QStringLiteral("on") : QStringLiteral("off"); };
-  return QStringLiteral("toggle \"%1\", port %2, rate %3, send %4, upload %5, test %6, baud %7, others %8")
+  auto onOff = [](const QWidget* w) {
+    return w->isEnabled() ? QStringLiteral("on") : QStringLiteral("off");
+  };
+  return QStringLiteral(
+             "toggle \"%1\", port %2, rate %3, send %4, upload %5, test %6, baud %7, others %8")
       .arg(window.ToggleButton()->text(), onOff(window.PortBox()), onOff(window.RateBox()),
            onOff(window.ActionButtonWidget(ActionButton::Send)),
            onOff(window.ActionButtonWidget(ActionButton::Upload)),

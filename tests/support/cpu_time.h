@@ -7,15 +7,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <sys/types.h>
+#include <unistd.h>
 #include <cstdint>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/types.h>
-#include <unistd.h>
 
 namespace zel::test {
 

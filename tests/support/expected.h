@@ -20,14 +20,18 @@ namespace zel::expected {
 inline QByteArray Gbk(const char* utf8) {
   return QTextCodec::codecForName("GBK")->fromUnicode(QString::fromUtf8(utf8));
 }
-inline QByteArray Gbk(const QString& text) { return QTextCodec::codecForName("GBK")->fromUnicode(text); }
+inline QByteArray Gbk(const QString& text) {
+  return QTextCodec::codecForName("GBK")->fromUnicode(text);
+}
 // What a widget shows for GBK bytes.
-inline QString Shown(const QByteArray& gbk) { return QTextCodec::codecForName("GBK")->toUnicode(gbk); }
+inline QString Shown(const QByteArray& gbk) {
+  return QTextCodec::codecForName("GBK")->toUnicode(gbk);
+}
 
-#define ZEL_EXPECTED_TEXT(name, utf8)                 \
-  inline const QByteArray& name() {                   \
-    static const QByteArray text = Gbk(utf8);         \
-    return text;                                      \
+#define ZEL_EXPECTED_TEXT(name, utf8)         \
+  inline const QByteArray& name() {           \
+    static const QByteArray text = Gbk(utf8); \
+    return text;                              \
   }
 
 // ---------------------------------------------------------------------------
@@ -52,7 +56,9 @@ ZEL_EXPECTED_TEXT(StatusPictureChosen, "设备已连接")
 // The module restarted in the middle of a picture: the upload was cut short.
 ZEL_EXPECTED_TEXT(StatusUploadCutByRestart, "通信状态显示：模块重启，上传中断！")
 // "上传" count "字节", the stream's progress in the status label.
-inline QByteArray StatusUploaded(int count) { return Gbk("上传") + QByteArray::number(count) + Gbk("字节"); }
+inline QByteArray StatusUploaded(int count) {
+  return Gbk("上传") + QByteArray::number(count) + Gbk("字节");
+}
 
 // Connection-test verdicts
 ZEL_EXPECTED_TEXT(VerdictSimPresent, "\r\n已检测到SIM卡\r\n")
@@ -101,45 +107,46 @@ ZEL_EXPECTED_TEXT(LabelRecipients, "目标号码\r\n 或邮箱：")
 // an empty line and 34 lines, each ending in "\r\n". Line 22 ends with a
 // space, line 32 has six spaces before its dashes, and the commas after
 // "90K" and after the closing quotation mark are ASCII.
-ZEL_EXPECTED_TEXT(HelpText,
-                  "\r\n"
-                  "=========================使用帮助==============================\r\n"
-                  "\r\n"
-                  "操作步骤\r\n"
-                  "\r\n"
-                  "硬件准备：\r\n"
-                  "\r\n"
-                  "将模块板或设备跟PC机COM口（或USB转COM口）正确连接，并插入SIM卡，然后将模块上电开机。\r\n"
-                  "\r\n"
-                  "软件操作：\r\n"
-                  "\r\n"
-                  "第一步：端口设置\r\n"
-                  "在 【端口选择】 和 【波特率选择】 框中，选择对应的COM口，与模块串口相同的波特率。\r\n"
-                  "\r\n"
-                  "第二步：连接测试\r\n"
-                  "点击 【连接测试】 按钮，工具自动查询模块SIM卡及网络信息，查看模块是否已经正常注册到网络。"
-                  "如没有，则过几秒再点击查看，直到显示“注册网络正常”\r\n"
-                  "\r\n"
-                  "第三步：上传图片点击【上传图片】按钮，从PC机中选中一个JPG格式的图片，"
-                  "工具将自动将该图片数据上传给模块。（小于90K,否则无法正常发出）\r\n"
-                  "\r\n"
-                  "第四步：填写【目标号码或邮箱】\r\n"
-                  "在【目标号码或邮箱】栏上，输入要发送的目标号码，如果是多个号码或邮箱，中间用逗号分开。\r\n"
-                  "\r\n"
-                  "第五步：填写 彩信标题 \r\n"
-                  "在 【彩信标题】 栏上，填写自定义彩信标题。如为空，则默认标题为“picture”,"
-                  "自定义标题只能是英文书写。\r\n"
-                  "\r\n"
-                  "第六步：发送彩信\r\n"
-                  "点击 【发送彩信】 按钮，刚上传的图片将发送到指定的手机号码和邮箱中。\r\n"
-                  "\r\n"
-                  "----------------------------------------------\r\n"
-                  "其他按钮说明：\r\n"
-                  "【115200bps】按钮 ----- 将模块的当前波特率修改为115200。如果希望上传数据更快，可以执行一下该指令。\r\n"
-                  "\r\n"
-                  "【清空】按钮      ----- 清空左侧显示框中的信息\r\n"
-                  "\r\n"
-                  "===============================================================\r\n")
+ZEL_EXPECTED_TEXT(
+    HelpText,
+    "\r\n"
+    "=========================使用帮助==============================\r\n"
+    "\r\n"
+    "操作步骤\r\n"
+    "\r\n"
+    "硬件准备：\r\n"
+    "\r\n"
+    "将模块板或设备跟PC机COM口（或USB转COM口）正确连接，并插入SIM卡，然后将模块上电开机。\r\n"
+    "\r\n"
+    "软件操作：\r\n"
+    "\r\n"
+    "第一步：端口设置\r\n"
+    "在 【端口选择】 和 【波特率选择】 框中，选择对应的COM口，与模块串口相同的波特率。\r\n"
+    "\r\n"
+    "第二步：连接测试\r\n"
+    "点击 【连接测试】 按钮，工具自动查询模块SIM卡及网络信息，查看模块是否已经正常注册到网络。"
+    "如没有，则过几秒再点击查看，直到显示“注册网络正常”\r\n"
+    "\r\n"
+    "第三步：上传图片点击【上传图片】按钮，从PC机中选中一个JPG格式的图片，"
+    "工具将自动将该图片数据上传给模块。（小于90K,否则无法正常发出）\r\n"
+    "\r\n"
+    "第四步：填写【目标号码或邮箱】\r\n"
+    "在【目标号码或邮箱】栏上，输入要发送的目标号码，如果是多个号码或邮箱，中间用逗号分开。\r\n"
+    "\r\n"
+    "第五步：填写 彩信标题 \r\n"
+    "在 【彩信标题】 栏上，填写自定义彩信标题。如为空，则默认标题为“picture”,"
+    "自定义标题只能是英文书写。\r\n"
+    "\r\n"
+    "第六步：发送彩信\r\n"
+    "点击 【发送彩信】 按钮，刚上传的图片将发送到指定的手机号码和邮箱中。\r\n"
+    "\r\n"
+    "----------------------------------------------\r\n"
+    "其他按钮说明：\r\n"
+    "【115200bps】按钮 ----- 将模块的当前波特率修改为115200。如果希望上传数据更快，可以执行一下该指令。\r\n"
+    "\r\n"
+    "【清空】按钮      ----- 清空左侧显示框中的信息\r\n"
+    "\r\n"
+    "===============================================================\r\n")
 
 #undef ZEL_EXPECTED_TEXT
 
@@ -195,10 +202,10 @@ inline constexpr QByteArrayView kBaudCaption9600 = "9600bps";
 // ---------------------------------------------------------------------------
 // Numbers on the wire and in time
 
-inline constexpr int kChunkBytes = 256;         // one write of the picture stream
-inline constexpr int kLargestPicture = 99999;   // 100000 bytes and more are refused
-inline constexpr int kEndCommandPauseMs = 150;  // after the last chunk, before the end command
-inline constexpr int kEchoOffAfterOpenMs = 5;   // after a successful open, before "ATE0\r\n"
+inline constexpr int kChunkBytes = 256;           // one write of the picture stream
+inline constexpr int kLargestPicture = 99999;     // 100000 bytes and more are refused
+inline constexpr int kEndCommandPauseMs = 150;    // after the last chunk, before the end command
+inline constexpr int kEchoOffAfterOpenMs = 5;     // after a successful open, before "ATE0\r\n"
 inline constexpr int kEchoOffAfterBannerMs = 10;  // after the start-up banner, before "ATE0\r\n"
 
 // ---------------------------------------------------------------------------
@@ -210,7 +217,8 @@ inline const QString kUnrecognisedMark = QStringLiteral("未识别的数据：")
 
 // The context menu, top to bottom (separators left out).
 inline const QStringList kMenuEntries = {QStringLiteral("复制"), QStringLiteral("全选"),
-                                         QStringLiteral("保存监测记录…"), QStringLiteral("显示时间"),
+                                         QStringLiteral("保存监测记录…"),
+                                         QStringLiteral("显示时间"),
                                          QStringLiteral("显示未识别的数据")};
 
 // Module bytes.
@@ -243,7 +251,8 @@ inline const QString kNoSuchDeviceFromEnvironment = QStringLiteral(
     "COM%1：设备 %2 不存在。它来自环境变量 ZELMORAN_COM%1：请把 ZELMORAN_COM%1 改为存在的设备路径，"
     "或插入对应的适配器。");
 // %1 the device, named by its path rather than as COMn.
-inline const QString kNoSuchDeviceByPath = QStringLiteral("设备 %1 不存在。请检查设备路径，或插入对应的适配器。");
+inline const QString kNoSuchDeviceByPath =
+    QStringLiteral("设备 %1 不存在。请检查设备路径，或插入对应的适配器。");
 inline const QString kNoSuchDeviceListed = QStringLiteral(
     "COM%1：设备 %2 不存在：适配器可能已被拔出。请重新插入适配器再打开，或设置环境变量 ZELMORAN_COM%1 为设备路径。");
 // %1 the COM number, %2 the device, %3 the group, %4 the user.
@@ -266,8 +275,8 @@ inline const QString kSettingsRefused = QStringLiteral(
     "COM%1：设备 %2 不接受这组线路设置：%3 bps，8 个数据位，无校验，1 个停止位。请选择 9600 或 115200。");
 
 // The port box's tooltip for an entry without a device; %1 the COM number.
-inline const QString kNoDeviceTooltip =
-    QStringLiteral("COM%1 没有对应的串口设备：插入 USB 串口适配器，或设置环境变量 ZELMORAN_COM%1 为设备路径");
+inline const QString kNoDeviceTooltip = QStringLiteral(
+    "COM%1 没有对应的串口设备：插入 USB 串口适配器，或设置环境变量 ZELMORAN_COM%1 为设备路径");
 
 }  // namespace open_failure
 
@@ -276,16 +285,20 @@ inline const QString kNoDeviceTooltip =
 // fields, the packages that the programs' libraries come from.
 namespace installed {
 
-inline const QString kDesktopEntry = QStringLiteral("share/applications/org.example.zelmoran.desktop");
+inline const QString kDesktopEntry =
+    QStringLiteral("share/applications/org.example.zelmoran.desktop");
 inline const QString kMetainfo = QStringLiteral("share/metainfo/org.example.zelmoran.metainfo.xml");
-inline const QString kIconPng = QStringLiteral("share/icons/hicolor/48x48/apps/org.example.zelmoran.png");
-inline const QString kIconSvg = QStringLiteral("share/icons/hicolor/scalable/apps/org.example.zelmoran.svg");
+inline const QString kIconPng =
+    QStringLiteral("share/icons/hicolor/48x48/apps/org.example.zelmoran.png");
+inline const QString kIconSvg =
+    QStringLiteral("share/icons/hicolor/scalable/apps/org.example.zelmoran.svg");
 inline const QString kIconName = QStringLiteral("org.example.zelmoran");
 inline const QString kCopyright = QStringLiteral("share/doc/zelmoran/copyright");
 inline const QString kDebianChangelog = QStringLiteral("share/doc/zelmoran/changelog.gz");
 
 // Always installed.
-inline const QStringList kPrograms = {QStringLiteral("bin/zelmoran"), QStringLiteral("bin/zelmoran-modsim")};
+inline const QStringList kPrograms = {QStringLiteral("bin/zelmoran"),
+                                      QStringLiteral("bin/zelmoran-modsim")};
 inline const QStringList kManPages = {QStringLiteral("share/man/man1/zelmoran.1.gz"),
                                       QStringLiteral("share/man/man1/zelmoran-modsim.1.gz")};
 // Installed when the build made the console runner.
@@ -303,7 +316,8 @@ inline const QByteArray kProbeWindowLine = "window: " + kName.toUtf8() + "\n";
 
 // The metainfo's screenshot: the picture in the source tree, published beside the homepage.
 inline const QString kScreenshotInSource = QStringLiteral("docs/screenshot.png");
-inline const QString kScreenshotUrl = QStringLiteral("https://zelmoran.example.org/docs/screenshot.png");
+inline const QString kScreenshotUrl =
+    QStringLiteral("https://zelmoran.example.org/docs/screenshot.png");
 
 // The .deb: its name starts so, and these come into Depends from dpkg-shlibdeps.
 inline const QString kDebPrefix = QStringLiteral("zelmoran_0.1_");

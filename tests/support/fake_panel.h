@@ -1,8 +1,8 @@
 #pragma once
 // A window stand-in for unit tests: records what the dialogue does to it.
 
-#include "support/expected.h"
 #include "link/panel.h"
+#include "support/expected.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,8 +34,8 @@ class FakePanel : public Panel {
   int progressPosition = 0;
   QList<int> progressPositions;  // every position written
   QList<QString> openFailures;
-  bool showsUnrecognised = false;      // the window's "显示未识别的数据"
-  QList<QByteArray> unrecognised;      // every batch of unrecognised bytes handed over
+  bool showsUnrecognised = false;  // the window's "显示未识别的数据"
+  QList<QByteArray> unrecognised;  // every batch of unrecognised bytes handed over
 
   FakePanel() : toggleCaption(expected::CaptionOpen()) {}
 

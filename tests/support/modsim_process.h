@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <QTest>
 
-#include <csignal>
 #include <sys/prctl.h>
+#include <csignal>
 
 namespace zel::test {
 

@@ -34,7 +34,8 @@ inline QByteArray PictureWithoutCommands(qsizetype length, quint32 seed = 202612
 
 inline bool WriteFile(const QString& path, const QByteArray& content) {
   QFile file(path);
-  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(content) == content.size();
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+         file.write(content) == content.size();
 }
 
 inline QByteArray ReadFile(const QString& path) {

@@ -27,7 +27,9 @@ inline QTime TimeOf(const QByteArray& entry) {
 }
 inline char TagOf(const QByteArray& entry) { return entry.size() > 13 ? entry.at(13) : '\0'; }
 inline QByteArray PayloadOf(const QByteArray& entry) { return entry.mid(15); }
-inline bool IsEntry(const QByteArray& line) { return !line.startsWith('#') && TimeOf(line).isValid(); }
+inline bool IsEntry(const QByteArray& line) {
+  return !line.startsWith('#') && TimeOf(line).isValid();
+}
 
 // The entries without their times ("TAG payload"), leaving out those with
 // the tags in `leftOut`.
@@ -52,6 +54,8 @@ inline QList<QByteArray> PayloadsOf(const QList<QByteArray>& lines, char tag) {
 // The module's bytes as written: the `<` payloads joined. Escaping works
 // byte by byte, so this is the escaped form of all the bytes, however the
 // reads cut them.
-inline QByteArray ModuleText(const QList<QByteArray>& lines) { return PayloadsOf(lines, '<').join(); }
+inline QByteArray ModuleText(const QList<QByteArray>& lines) {
+  return PayloadsOf(lines, '<').join();
+}
 
 }  // namespace zel::test::record

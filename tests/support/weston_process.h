@@ -16,9 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace zel::test {
 
@@ -67,7 +67,8 @@ class WestonProcess {
   // Ends the compositor (it ends its own helper clients) and waits for it, so
   // its log is complete. Returns whether it ended on its own, as asked.
   bool Stop() {
-    if (process_.state() == QProcess::NotRunning) return process_.exitStatus() == QProcess::NormalExit;
+    if (process_.state() == QProcess::NotRunning)
+      return process_.exitStatus() == QProcess::NormalExit;
     process_.terminate();
     if (process_.waitForFinished(10000)) return process_.exitStatus() == QProcess::NormalExit;
     process_.kill();

@@ -44,7 +44,8 @@ struct XmlElement {
     element.tag = object.value(QStringLiteral("tag")).toString();
     element.text = object.value(QStringLiteral("text")).toString();
     const QJsonObject attributes = object.value(QStringLiteral("attrib")).toObject();
-    for (auto it = attributes.begin(); it != attributes.end(); ++it) element.attributes[it.key()] = it.value().toString();
+    for (auto it = attributes.begin(); it != attributes.end(); ++it)
+      element.attributes[it.key()] = it.value().toString();
     for (const QJsonValue child : object.value(QStringLiteral("children")).toArray()) {
       element.children << FromJson(child.toObject());
     }
@@ -56,7 +57,9 @@ struct XmlElement {
 inline XmlElement ReadXml(const QString& path, QString* error) {
   QProcess parser;
   parser.start(QString::fromLatin1(kDebianPython),
-               {qEnvironmentVariable("ZEL_SOURCE_DIR") + QStringLiteral("/tests/support/xml_tree.py"), path});
+               {qEnvironmentVariable("ZEL_SOURCE_DIR") +
+                    QStringLiteral("/tests/support/xml_tree.py"),
+                path});
   if (!parser.waitForFinished(30000) || parser.exitCode() != 0) {
     *error = QStringLiteral("not parsed: ") + QString::fromUtf8(parser.readAllStandardError());
     return {};

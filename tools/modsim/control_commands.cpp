@@ -2,9 +2,9 @@
 
 #include "tools/modsim/event_log.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <unistd.h>
 
 namespace zel::modsim {
 namespace {
@@ -30,7 +30,8 @@ QByteArray Unescape(QByteArrayView text) {
     if (e == 'r' || e == 'n' || e == 't' || e == '\\') {
       out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == 't' ? '\t' : '\\';
       ++i;
-    } else if (e == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 && HexDigit(text[i + 3]) >= 0) {
+    } else if (e == 'x' && i + 3 < text.size() && HexDigit(text[i + 2]) >= 0 &&
+               HexDigit(text[i + 3]) >= 0) {
       out += char(HexDigit(text[i + 2]) * 16 + HexDigit(text[i + 3]));
       i += 3;
     } else {

@@ -1,8 +1,8 @@
 #include "tools/modsim/event_log.h"
 
-#include <cerrno>
 #include <poll.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace zel::modsim {
 namespace {
@@ -36,10 +36,18 @@ QByteArray Printable(QByteArrayView bytes, qsizetype limit) {
   for (qsizetype i = 0; i < bytes.size() && i < limit; ++i) {
     const auto c = uchar(bytes[i]);
     switch (c) {
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\\': out += "\\\\"; break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
       default:
         if (c < 0x20 || c >= 0x7F) {
           out += "\\x";

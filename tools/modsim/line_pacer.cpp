@@ -15,7 +15,9 @@ void LinePacer::Reset(qint64 nowUs) {
 }
 
 void LinePacer::Refill(qint64 nowUs, int bitsPerSecond) {
-  if (nowUs > lastUs_) credit_ = std::min<double>(kCredit, credit_ + double(nowUs - lastUs_) * BytesPerUs(bitsPerSecond));
+  if (nowUs > lastUs_)
+    credit_ =
+        std::min<double>(kCredit, credit_ + double(nowUs - lastUs_) * BytesPerUs(bitsPerSecond));
   lastUs_ = nowUs;
 }
 

@@ -8,8 +8,8 @@ namespace zel::modsim {
 
 class LinePacer {
  public:
-  static constexpr int kBurst = 64;   // bytes handed out at a time, at least
-  static constexpr int kCredit = 256; // most bytes owed: a late wake-up loses nothing
+  static constexpr int kBurst = 64;    // bytes handed out at a time, at least
+  static constexpr int kCredit = 256;  // most bytes owed: a late wake-up loses nothing
 
   void Reset(qint64 nowUs);
   // How many of `available` bytes may be read now at `bitsPerSecond`; 0

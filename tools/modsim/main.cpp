@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!parsed.error.isEmpty()) {
-    std::fprintf(stderr, "zelmoran-modsim: %s\n\n%s", qPrintable(parsed.error), qPrintable(zel::modsim::SimUsage()));
+    std::fprintf(stderr, "zelmoran-modsim: %s\n\n%s", qPrintable(parsed.error),
+                 qPrintable(zel::modsim::SimUsage()));
     return 2;
   }
   zel::modsim::Simulator simulator(parsed.options);

@@ -1,7 +1,7 @@
 #include "tools/modsim/module_session.h"
 
-#include "tools/modsim/module_words.h"
 #include "tools/modsim/event_log.h"
+#include "tools/modsim/module_words.h"
 
 #include <QFile>
 #include <algorithm>
@@ -170,8 +170,12 @@ void ModuleSession::RunCommand(const QByteArray& line, qint64 nowUs) {
         RestartSilently();
       }
       break;
-    case SessionAction::EchoOn: echo_ = true; break;
-    case SessionAction::SetRate: line_.SetModuleRate(int(RequestedRate(line))); break;
+    case SessionAction::EchoOn:
+      echo_ = true;
+      break;
+    case SessionAction::SetRate:
+      line_.SetModuleRate(int(RequestedRate(line)));
+      break;
     case SessionAction::StartUpload:
       mode_ = Mode::Picture;
       picture_.clear();
@@ -184,16 +188,20 @@ void ModuleSession::RunCommand(const QByteArray& line, qint64 nowUs) {
       line_.Event("mms " + Printable(line.mid(line.indexOf('=') + 1)));
       break;
     case SessionAction::None:
-    case SessionAction::Swallow: break;
+    case SessionAction::Swallow:
+      break;
   }
 }
 
 bool ModuleSession::Accept(SessionAction action, const QByteArray& line) const {
   switch (action) {
-    case SessionAction::SetRate: return RequestedRate(line) > 0;
+    case SessionAction::SetRate:
+      return RequestedRate(line) > 0;
     // Nothing to send without a picture, and one MMS at a time.
-    case SessionAction::SendMms: return hasPicture_ && mmsDueUs_ < 0;
-    default: return true;
+    case SessionAction::SendMms:
+      return hasPicture_ && mmsDueUs_ < 0;
+    default:
+      return true;
   }
 }
 
@@ -204,7 +212,8 @@ qsizetype ModuleSession::ReceivePicture(QByteArrayView bytes) {
   const qint64 dropped = pictureBytes_ - before;
   picture_ += bytes;
   // The picture ends at the first end line, even one split across reads.
-  const qsizetype end = picture_.indexOf(uploadEnd_, std::max<qsizetype>(0, before - (uploadEnd_.size() - 1)));
+  const qsizetype end =
+      picture_.indexOf(uploadEnd_, std::max<qsizetype>(0, before - (uploadEnd_.size() - 1)));
   const qint64 received = end < 0 ? pictureBytes_ + bytes.size() : dropped + end;
 
   if (options_.hangupAfter >= 0 && received >= options_.hangupAfter) {
@@ -257,7 +266,8 @@ void ModuleSession::FinishPicture(qint64 size) {
 void ModuleSession::SavePicture() const {
   if (options_.pictureOut.isEmpty()) return;
   QFile out(options_.pictureOut);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(picture_) != picture_.size()) {
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+      out.write(picture_) != picture_.size()) {
     std::fprintf(stderr, "zelmoran-modsim: cannot write %s\n", qPrintable(options_.pictureOut));
   }
 }

@@ -57,23 +57,23 @@ class ModuleSession {
 
   Mode mode_ = Mode::Command;
   bool echo_ = true;
-  QByteArray command_;          // the line so far: from its AT prefix once seen
-  bool commandStarted_ = false; // the AT prefix has come
+  QByteArray command_;           // the line so far: from its AT prefix once seen
+  bool commandStarted_ = false;  // the AT prefix has come
   bool commandTooLong_ = false;
   bool afterCr_ = false;
 
-  QByteArray picture_;          // the upload so far (its tail only, once too big)
-  qint64 pictureBytes_ = 0;     // bytes of the upload so far, end line excluded once seen
+  QByteArray picture_;       // the upload so far (its tail only, once too big)
+  qint64 pictureBytes_ = 0;  // bytes of the upload so far, end line excluded once seen
   bool pictureTooBig_ = false;
-  bool hasPicture_ = false;     // a picture has been stored and can be sent
+  bool hasPicture_ = false;  // a picture has been stored and can be sent
 
   qint64 mmsDueUs_ = -1;
   Notices notices_;
-  qint64 noticeDueUs_ = -1;     // the next notice of the module's own
+  qint64 noticeDueUs_ = -1;         // the next notice of the module's own
   bool silentRestartDone_ = false;  // --echo-after-restart has fired in this opening
-  bool stopped_ = true;         // no host yet, the host gone, or a hang-up: ignore the rest
-  bool restartDone_ = false;    // --restart-after has fired
-  bool sayDone_ = false;        // --say-after has fired
+  bool stopped_ = true;             // no host yet, the host gone, or a hang-up: ignore the rest
+  bool restartDone_ = false;        // --restart-after has fired
+  bool sayDone_ = false;            // --say-after has fired
 };
 
 }  // namespace zel::modsim

@@ -35,11 +35,11 @@ inline constexpr QByteArrayView kPictureDataError = "\r\nPICTURE DATA ERROR\r\n"
 inline constexpr QByteArrayView kMmsSending = "\r\nMMS SENDING...\r\n";
 inline constexpr QByteArrayView kMmsSendOk = "\r\nMMS SEND OK\r\n";
 inline constexpr QByteArrayView kMmsSendFail = "\r\nMMS SEND FAIL\r\n";
-inline constexpr QByteArrayView kSimAnswer = "+ESIMS: ";        // then 1 or 0
-inline constexpr QByteArrayView kOperatorAnswer = "+COPS: ";    // then the registration
+inline constexpr QByteArrayView kSimAnswer = "+ESIMS: ";      // then 1 or 0
+inline constexpr QByteArrayView kOperatorAnswer = "+COPS: ";  // then the registration
 inline constexpr QByteArrayView kOperatorRegistered = "0,0,\"CHINA MOBILE\"";
 inline constexpr QByteArrayView kOperatorUnregistered = "0";
-inline constexpr QByteArrayView kSignalAnswer = "+CSQ: ";       // then figure ",99"
+inline constexpr QByteArrayView kSignalAnswer = "+CSQ: ";  // then figure ",99"
 inline constexpr QByteArrayView kSignalTail = ",99";
 // Some modules put the command's name before the identity, some answer it bare.
 inline constexpr QByteArrayView kSerialNumberAnswer = "+CGSN: ";

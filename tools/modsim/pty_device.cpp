@@ -1,13 +1,13 @@
 #include "tools/modsim/pty_device.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <termios.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace zel::modsim {
 
@@ -19,7 +19,8 @@ bool PtyDevice::Create(QString* error) {
   char name[128] = {};
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
       ptsname_r(master, name, sizeof name) != 0) {
-    *error = QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno)));
+    *error = QStringLiteral("cannot create a pseudo-terminal: %1")
+                 .arg(QString::fromLocal8Bit(strerror(errno)));
     if (master >= 0) ::close(master);
     return false;
   }

@@ -28,7 +28,8 @@ std::optional<QByteArray> Unescape(QByteArrayView text) {
       bytes += text[i];
       continue;
     }
-    if (i + 3 >= text.size() || text[i + 1] != 'x' || Hex(text[i + 2]) < 0 || Hex(text[i + 3]) < 0) {
+    if (i + 3 >= text.size() || text[i + 1] != 'x' || Hex(text[i + 2]) < 0 ||
+        Hex(text[i + 3]) < 0) {
       return std::nullopt;
     }
     bytes += char(Hex(text[i + 2]) * 16 + Hex(text[i + 3]));
@@ -81,7 +82,8 @@ class ScriptBuilder {
     // host may send picture bytes before the command, however many the
     // record's host sent (none, perhaps).
     const ReplayStep& last = script_.steps.last();
-    step.afterPictureTail = inTail_ || (last.kind == ReplayStep::Kind::Picture && !last.replies.isEmpty());
+    step.afterPictureTail =
+        inTail_ || (last.kind == ReplayStep::Kind::Picture && !last.replies.isEmpty());
     step.tail = tail_;
     Add(step, line, ms);
   }
@@ -139,7 +141,8 @@ class ScriptBuilder {
 
 }  // namespace
 
-bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript* script, QString* error) {
+bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript* script,
+                       QString* error) {
   *script = ReplayScript{};
   script->path = name;
   ScriptBuilder builder(*script);
@@ -158,22 +161,27 @@ bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript
     at = end + 1;
     ++number;
     if (number == 1) {
-      if (line != kFirstLine) return fail(QStringLiteral("not a conversation record (it must begin with \"%1\")").arg(QLatin1String(kFirstLine)));
+      if (line != kFirstLine)
+        return fail(QStringLiteral("not a conversation record (it must begin with \"%1\")")
+                        .arg(QLatin1String(kFirstLine)));
       continue;
     }
-    if (line.contains('\r')) return fail(QStringLiteral("a carriage return in the line (lines end with \\n alone)"));
+    if (line.contains('\r'))
+      return fail(QStringLiteral("a carriage return in the line (lines end with \\n alone)"));
     if (line.isEmpty() || line[0] == '#') continue;
     const qint64 time = line.size() >= kTimeLength ? TimeOfDay(line.first(kTimeLength)) : -1;
     if (time < 0) return fail(QStringLiteral("an entry begins with its time, HH:MM:SS.zzz"));
     if (line.size() < kTimeLength + 2 || line[kTimeLength] != ' ' ||
         (line.size() > kTimeLength + 2 && line[kTimeLength + 2] != ' ')) {
-      return fail(QStringLiteral("after the time come a space, the tag, and a space before the payload"));
+      return fail(
+          QStringLiteral("after the time come a space, the tag, and a space before the payload"));
     }
     if (time < lastTime) day += kDayMs;  // midnight has passed
     lastTime = time;
     const qint64 ms = day + time;
     const char tag = line[kTimeLength + 1];
-    const QByteArrayView payload = line.size() > kTimeLength + 3 ? line.sliced(kTimeLength + 3) : QByteArrayView();
+    const QByteArrayView payload =
+        line.size() > kTimeLength + 3 ? line.sliced(kTimeLength + 3) : QByteArrayView();
     switch (tag) {
       case '<':
       case '>': {
@@ -204,7 +212,9 @@ bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript
           bytes = Unescape(payload.sliced(space + 1));
           if (!bytes) return fail(QStringLiteral("a backslash that does not begin \\xNN"));
           if (bytes->size() != count) {
-            return fail(QStringLiteral("the picture entry counts %1 bytes but holds %2").arg(count).arg(bytes->size()));
+            return fail(QStringLiteral("the picture entry counts %1 bytes but holds %2")
+                            .arg(count)
+                            .arg(bytes->size()));
           }
         }
         if (count > 0) builder.Picture(number, ms, count, bytes);
@@ -215,13 +225,15 @@ bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript
         if (payload.startsWith("discarded ")) {
           bool ok = false;
           droppedUnread = payload.sliced(10).toByteArray().toLongLong(&ok);
-          if (!ok || droppedUnread < 0) return fail(QStringLiteral("a discarded event counts its bytes"));
+          if (!ok || droppedUnread < 0)
+            return fail(QStringLiteral("a discarded event counts its bytes"));
         }
         break;
       case '|':
         break;
       default:
-        return fail(QStringLiteral("unknown tag '%1' (the tags are < > * | !)").arg(QLatin1Char(tag)));
+        return fail(
+            QStringLiteral("unknown tag '%1' (the tags are < > * | !)").arg(QLatin1Char(tag)));
     }
   }
   if (number == 0) return fail(QStringLiteral("the file is empty"));

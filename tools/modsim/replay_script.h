@@ -28,10 +28,11 @@ struct ReplayStep {
     Picture,  // the host sends `count` picture bytes
   };
   Kind kind = Kind::Open;
-  int line = 0;    // where the step is in the record (0: before the first entry)
-  qint64 ms = 0;   // when it ended, on the record's clock
-  QByteArray bytes;  // Command: what the host sends; Picture: the bytes, when the record holds them all
-  qint64 count = 0;  // Picture
+  int line = 0;   // where the step is in the record (0: before the first entry)
+  qint64 ms = 0;  // when it ended, on the record's clock
+  QByteArray
+      bytes;  // Command: what the host sends; Picture: the bytes, when the record holds them all
+  qint64 count = 0;      // Picture
   bool checked = false;  // Picture: `bytes` are there to compare
   // Command: the module spoke in the middle of a picture, which a host hears
   // only when it reads: picture bytes before the command come in a number
@@ -53,6 +54,7 @@ struct ReplayScript {
 // the line and why) in `error`.
 bool LoadReplayScript(const QString& path, ReplayScript* script, QString* error);
 // The same from the record's text; `name` names it in errors.
-bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript* script, QString* error);
+bool ParseReplayScript(const QByteArray& text, const QString& name, ReplayScript* script,
+                       QString* error);
 
 }  // namespace zel::modsim

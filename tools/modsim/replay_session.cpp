@@ -50,9 +50,12 @@ QByteArray ReplaySession::RecordHas(qsizetype index) const {
   if (index >= script_.steps.size()) return "nothing more";
   const ReplayStep& step = script_.steps[index];
   switch (step.kind) {
-    case ReplayStep::Kind::Open: return "the host opening the line";
-    case ReplayStep::Kind::Command: return "> \"" + Printable(step.bytes) + "\"";
-    case ReplayStep::Kind::Picture: return "* " + QByteArray::number(step.count) + " picture bytes";
+    case ReplayStep::Kind::Open:
+      return "the host opening the line";
+    case ReplayStep::Kind::Command:
+      return "> \"" + Printable(step.bytes) + "\"";
+    case ReplayStep::Kind::Picture:
+      return "* " + QByteArray::number(step.count) + " picture bytes";
   }
   return {};
 }
@@ -135,18 +138,20 @@ qsizetype ReplaySession::TakeCommand(const ReplayStep& step, QByteArrayView byte
 
 // The module spoke in the middle of a picture: picture bytes come until the
 // command does, as many as the host sent before it heard the module.
-qsizetype ReplaySession::TakePictureTail(const ReplayStep& step, QByteArrayView bytes, qint64 nowUs) {
+qsizetype ReplaySession::TakePictureTail(const ReplayStep& step, QByteArrayView bytes,
+                                         qint64 nowUs) {
   const qsizetype kept = window_.size();
   const QByteArray joined = window_ + bytes.toByteArray();
   const qsizetype found = joined.indexOf(step.bytes);
   // Another command where the record has this one: the host has gone its own way.
   const qsizetype checkedTo = found < 0 ? joined.size() : found;
-  for (qsizetype cr = joined.indexOf('\r', kept); cr >= 0 && cr < checkedTo; cr = joined.indexOf('\r', cr + 1)) {
+  for (qsizetype cr = joined.indexOf('\r', kept); cr >= 0 && cr < checkedTo;
+       cr = joined.indexOf('\r', cr + 1)) {
     const QByteArrayView line = CommandLineEndingAt(joined, cr);
     if (!line.isEmpty() && !step.bytes.startsWith(line)) {
       const qsizetype lineAt = line.data() - joined.constData();
-      Diverge("sent \"" + Printable(line) + "\" after " + QByteArray::number(taken_ + lineAt - kept) +
-                  " picture bytes",
+      Diverge("sent \"" + Printable(line) + "\" after " +
+                  QByteArray::number(taken_ + lineAt - kept) + " picture bytes",
               QByteArrayView(joined).sliced(kept));
       return bytes.size();
     }
@@ -158,7 +163,8 @@ qsizetype ReplaySession::TakePictureTail(const ReplayStep& step, QByteArrayView 
   }
   // The command may have begun in bytes taken with an earlier read.
   taken_ += found - kept;
-  line_.Event("picture-tail " + QByteArray::number(taken_) + " (recorded " + QByteArray::number(step.tail) + ")");
+  line_.Event("picture-tail " + QByteArray::number(taken_) + " (recorded " +
+              QByteArray::number(step.tail) + ")");
   window_.clear();
   taken_ = 0;
   const qsizetype begun = kept - found;  // of the command's bytes, in the window already
@@ -180,15 +186,16 @@ qsizetype ReplaySession::TakePicture(const ReplayStep& step, QByteArrayView byte
               bytes);
       return bytes.size();
     }
-  } else if (next_ + 1 < script_.steps.size() && script_.steps[next_ + 1].kind == ReplayStep::Kind::Command &&
+  } else if (next_ + 1 < script_.steps.size() &&
+             script_.steps[next_ + 1].kind == ReplayStep::Kind::Command &&
              !script_.steps[next_ + 1].afterPictureTail) {
     // The command that follows the picture, come early: the host's picture is shorter.
     const QByteArray& after = script_.steps[next_ + 1].bytes;
     const QByteArray joined = window_ + bytes.toByteArray();
     const qsizetype found = joined.indexOf(after);
     if (found >= 0 && found < window_.size() + n) {
-      Diverge("sent \"" + Printable(after) + "\" after " + QByteArray::number(taken_ + found - window_.size()) +
-                  " picture bytes",
+      Diverge("sent \"" + Printable(after) + "\" after " +
+                  QByteArray::number(taken_ + found - window_.size()) + " picture bytes",
               QByteArrayView(joined).sliced(found));
       return bytes.size();
     }
@@ -252,13 +259,17 @@ void ReplaySession::Diverge(QByteArrayView hostDid, QByteArrayView hostBytes) {
   const QByteArray where = line > 0 ? "line " + QByteArray::number(line) : QByteArray("its end");
   const QByteArray recordHas = RecordHas(next_);
   const bool answerError = options_.onDivergence == DivergenceAction::Error;
-  std::fprintf(stderr, "zelmoran-modsim: the host left the record %s at %s: it %s, the record has %s next; %s\n",
-               qPrintable(script_.path), where.constData(), hostDid.toByteArray().constData(),
-               recordHas.constData(),
-               answerError ? "every command is answered with ERROR from now on" : "nothing is answered from now on");
+  std::fprintf(
+      stderr,
+      "zelmoran-modsim: the host left the record %s at %s: it %s, the record has %s next; %s\n",
+      qPrintable(script_.path), where.constData(), hostDid.toByteArray().constData(),
+      recordHas.constData(),
+      answerError ? "every command is answered with ERROR from now on"
+                  : "nothing is answered from now on");
   std::fflush(stderr);
   AnswerAfterDivergence(hostBytes);
-  line_.Event("divergence " + where + ": host " + hostDid.toByteArray() + "; record has " + recordHas);
+  line_.Event("divergence " + where + ": host " + hostDid.toByteArray() + "; record has " +
+              recordHas);
 }
 
 void ReplaySession::AnswerAfterDivergence(QByteArrayView bytes) {

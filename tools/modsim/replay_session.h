@@ -63,12 +63,13 @@ class ReplaySession {
   const SimOptions& options_;
   ModuleLine& line_;
 
-  qsizetype next_ = 0;          // the step the host is to take next
-  bool awaitingLine_ = false;   // the host opened where the record has an open; its line is not raw yet
-  qsizetype matched_ = 0;       // Command: bytes of it the host has sent
-  qint64 taken_ = 0;            // Picture: bytes of it the host has sent; tail: bytes before the command
-  QByteArray window_;           // the last bytes the host sent in a picture or its tail
-  std::deque<Due> pending_;     // the module's words still to send, in order
+  qsizetype next_ = 0;  // the step the host is to take next
+  bool awaitingLine_ =
+      false;               // the host opened where the record has an open; its line is not raw yet
+  qsizetype matched_ = 0;  // Command: bytes of it the host has sent
+  qint64 taken_ = 0;       // Picture: bytes of it the host has sent; tail: bytes before the command
+  QByteArray window_;      // the last bytes the host sent in a picture or its tail
+  std::deque<Due> pending_;  // the module's words still to send, in order
   bool diverged_ = false;
   bool doneSaid_ = false;
 };

@@ -15,7 +15,7 @@ enum class Match { Equals, Prefix };
 
 enum class SessionAction {
   None,
-  Swallow,      // no reply, no effect: the command is lost
+  Swallow,  // no reply, no effect: the command is lost
   EchoOff,
   EchoOn,
   SetRate,      // reply at the old rate, then run at the rate after '='
@@ -39,7 +39,7 @@ ReplyTable BuildReplyTable(const SimOptions& options, int hostSession = 1);
 const ReplyRow* FindReplyRow(const ReplyTable& table, QByteArrayView line);
 
 // Words the session needs besides the table.
-QByteArray UploadEndLine();      // "AT^MMSUPEND\r\n", which ends a picture
+QByteArray UploadEndLine();                      // "AT^MMSUPEND\r\n", which ends a picture
 QByteArray MmsOutcomeReply(MmsOutcome outcome);  // empty for None
 
 }  // namespace zel::modsim

@@ -41,27 +41,46 @@ bool SetIdentity(QByteArray* field, const QString& v) {
 
 const QList<OptionRule>& Rules() {
   static const QList<OptionRule> rules = {
-      {"--exit-on-hangup", nullptr, "exit when the host closes the port (default: serve the next open)",
-       [](SimOptions& o, const QString&) { o.exitOnHangup = true; return true; }},
+      {"--exit-on-hangup", nullptr,
+       "exit when the host closes the port (default: serve the next open)",
+       [](SimOptions& o, const QString&) {
+         o.exitOnHangup = true;
+         return true;
+       }},
       {"--no-banner", nullptr, "send no start-up banner when the host opens the port",
-       [](SimOptions& o, const QString&) { o.banner = false; return true; }},
+       [](SimOptions& o, const QString&) {
+         o.banner = false;
+         return true;
+       }},
       {"--banner-delay", "MS", "wait this long after the host made the line raw (default 100)",
        [](SimOptions& o, const QString& v) { return SetInt(&o.bannerDelayMs, v, 0, 600000); }},
       {"--no-sim", nullptr, "report no SIM card (+ESIMS: 0)",
-       [](SimOptions& o, const QString&) { o.simPresent = false; return true; }},
+       [](SimOptions& o, const QString&) {
+         o.simPresent = false;
+         return true;
+       }},
       {"--no-sim-in-session", "K",
        "report no SIM only in the K-th host session (the first open is 1; each open is one)",
        [](SimOptions& o, const QString& v) { return SetInt(&o.noSimInSession, v, 1, 1 << 30); }},
       {"--unregistered", nullptr, "report no network (+COPS: 0, without an operator name)",
-       [](SimOptions& o, const QString&) { o.registered = false; return true; }},
+       [](SimOptions& o, const QString&) {
+         o.registered = false;
+         return true;
+       }},
       {"--csq", "N", "signal figure in the +CSQ answer (default 23)",
        [](SimOptions& o, const QString& v) { return SetInt(&o.signal, v, 0, 999); }},
       {"--rate", "BPS", "the module's line rate at start (default 9600)",
        [](SimOptions& o, const QString& v) { return SetInt(&o.rate, v, 1, 4000000); }},
       {"--picture-out", "FILE", "write every received picture to FILE",
-       [](SimOptions& o, const QString& v) { o.pictureOut = v; return !v.isEmpty(); }},
+       [](SimOptions& o, const QString& v) {
+         o.pictureOut = v;
+         return !v.isEmpty();
+       }},
       {"--record", "FILE", "append every byte received from the host to FILE",
-       [](SimOptions& o, const QString& v) { o.record = v; return !v.isEmpty(); }},
+       [](SimOptions& o, const QString& v) {
+         o.record = v;
+         return !v.isEmpty();
+       }},
       {"--mms-result", "ok|fail|none", "outcome of an MMS send (default ok)",
        [](SimOptions& o, const QString& v) {
          if (v == QLatin1String("ok")) o.mmsOutcome = MmsOutcome::Ok;
@@ -83,14 +102,21 @@ const QList<OptionRule>& Rules() {
          return !v.isEmpty();
        }},
       {"--silent", nullptr, "never answer anything (no banner, echo or reply)",
-       [](SimOptions& o, const QString&) { o.silent = true; return true; }},
+       [](SimOptions& o, const QString&) {
+         o.silent = true;
+         return true;
+       }},
       {"--noise", "N", "send N junk bytes after each banner",
        [](SimOptions& o, const QString& v) { return SetInt(&o.noise, v, 0, 1 << 20); }},
       {"--hangup-after", "N", "drop the line after N bytes of a picture",
-       [](SimOptions& o, const QString& v) { return ToInt(v, 0, qint64(1) << 40, &o.hangupAfter); }},
+       [](SimOptions& o, const QString& v) {
+         return ToInt(v, 0, qint64(1) << 40, &o.hangupAfter);
+       }},
       {"--restart-after", "N",
        "restart once, after N bytes of a picture: banner, echo on, out of upload mode, picture lost",
-       [](SimOptions& o, const QString& v) { return ToInt(v, 0, qint64(1) << 40, &o.restartAfter); }},
+       [](SimOptions& o, const QString& v) {
+         return ToInt(v, 0, qint64(1) << 40, &o.restartAfter);
+       }},
       {"--say-after", "N:TEXT", "send TEXT (escapes as for say) once, after N bytes of a picture",
        [](SimOptions& o, const QString& v) {
          const qsizetype colon = v.indexOf(QLatin1Char(':'));
@@ -102,13 +128,23 @@ const QList<OptionRule>& Rules() {
        [](SimOptions& o, const QString& v) { return SetIdentity(&o.imei, v); }},
       {"--revision", "TEXT", "the firmware revision AT+CGMR answers (default MODSIM_V1.0)",
        [](SimOptions& o, const QString& v) { return SetIdentity(&o.revision, v); }},
-      {"--identity-prefixed", nullptr, "answer \"+CGSN: \" and \"+CGMR: \" before them (default: bare lines)",
-       [](SimOptions& o, const QString&) { o.identityPrefixed = true; return true; }},
+      {"--identity-prefixed", nullptr,
+       "answer \"+CGSN: \" and \"+CGMR: \" before them (default: bare lines)",
+       [](SimOptions& o, const QString&) {
+         o.identityPrefixed = true;
+         return true;
+       }},
       {"--paced", nullptr, "read no faster than the host's line rate (10 bits a byte)",
-       [](SimOptions& o, const QString&) { o.paced = true; return true; }},
+       [](SimOptions& o, const QString&) {
+         o.paced = true;
+         return true;
+       }},
       {"--replay", "FILE",
        "play the module of a conversation record (docs/record-format.md) instead",
-       [](SimOptions& o, const QString& v) { o.replay = v; return !v.isEmpty(); }},
+       [](SimOptions& o, const QString& v) {
+         o.replay = v;
+         return !v.isEmpty();
+       }},
       {"--speed", "X", "replay: the record's pauses divided by X (default 1; 0: no pauses)",
        [](SimOptions& o, const QString& v) {
          bool ok = false;
@@ -132,7 +168,10 @@ const QList<OptionRule>& Rules() {
        [](SimOptions& o, const QString& v) { return ToInt(v, 0, 0xFFFFFFFFLL, &o.noticesSeed); }},
       {"--echo-after-restart", nullptr,
        "after answering the first ATE0 of each opening, restart without a banner: echo is on again",
-       [](SimOptions& o, const QString&) { o.echoAfterRestart = true; return true; }},
+       [](SimOptions& o, const QString&) {
+         o.echoAfterRestart = true;
+         return true;
+       }},
   };
   return rules;
 }
@@ -150,7 +189,8 @@ ParsedOptions ParseSimOptions(const QStringList& arguments) {
       result.help = true;
       return result;
     }
-    if (const qsizetype eq = name.indexOf(QLatin1Char('=')); name.startsWith(QLatin1String("--")) && eq > 0) {
+    if (const qsizetype eq = name.indexOf(QLatin1Char('='));
+        name.startsWith(QLatin1String("--")) && eq > 0) {
       value = name.mid(eq + 1);
       name = name.left(eq);
       inlineValue = true;
@@ -177,7 +217,8 @@ ParsedOptions ParseSimOptions(const QStringList& arguments) {
       result.error = QStringLiteral("bad value for %1: %2").arg(name, value);
       return result;
     }
-    if (name == QLatin1String("--speed") || name == QLatin1String("--on-divergence")) replayOnly = name;
+    if (name == QLatin1String("--speed") || name == QLatin1String("--on-divergence"))
+      replayOnly = name;
   }
   if (!replayOnly.isEmpty() && result.options.replay.isEmpty()) {
     result.error = QStringLiteral("%1 belongs to --replay").arg(replayOnly);

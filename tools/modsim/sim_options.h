@@ -14,16 +14,16 @@ enum class MmsOutcome { Ok, Fail, None };
 enum class DivergenceAction { Stop, Error };
 
 struct SimOptions {
-  bool exitOnHangup = false;   // end when the host closes the port (or the module hangs up)
-  bool banner = true;          // "+EIND: 128  ready!" each time the host opens the port
-  int bannerDelayMs = 100;     // after the host has made the line raw
+  bool exitOnHangup = false;  // end when the host closes the port (or the module hangs up)
+  bool banner = true;         // "+EIND: 128  ready!" each time the host opens the port
+  int bannerDelayMs = 100;    // after the host has made the line raw
   bool simPresent = true;
-  int noSimInSession = 0;      // report no SIM in this host session only (the first open is 1)
+  int noSimInSession = 0;  // report no SIM in this host session only (the first open is 1)
   bool registered = true;
-  int signal = 23;             // the figure in "+CSQ: <n>,99"
-  int rate = 9600;             // the module's own rate at start
-  QString pictureOut;          // where each received picture is written, if set
-  QString record;              // every byte from the host is appended here, if set
+  int signal = 23;     // the figure in "+CSQ: <n>,99"
+  int rate = 9600;     // the module's own rate at start
+  QString pictureOut;  // where each received picture is written, if set
+  QString record;      // every byte from the host is appended here, if set
   MmsOutcome mmsOutcome = MmsOutcome::Ok;
   int mmsDelayMs = 200;        // between "MMS SENDING..." and the outcome
   QList<QByteArray> errorOn;   // command prefixes answered with ERROR
@@ -34,20 +34,20 @@ struct SimOptions {
   qint64 restartAfter = -1;    // picture bytes after which the module restarts (once)
   qint64 sayAfter = -1;        // picture bytes after which sayText is sent (once)
   QByteArray sayText;
-  bool paced = false;          // read no faster than the host's line rate
-  QByteArray imei = "490154203237518";   // the answer to AT+CGSN
-  QByteArray revision = "MODSIM_V1.0";   // the answer to AT+CGMR
-  bool identityPrefixed = false;         // "+CGSN: ..." and "+CGMR: ..." instead of bare lines
-  QString replay;              // play the module of this conversation record instead
-  double replaySpeed = 1.0;    // the record's pauses divided by this; 0: no pauses
+  bool paced = false;                   // read no faster than the host's line rate
+  QByteArray imei = "490154203237518";  // the answer to AT+CGSN
+  QByteArray revision = "MODSIM_V1.0";  // the answer to AT+CGMR
+  bool identityPrefixed = false;        // "+CGSN: ..." and "+CGMR: ..." instead of bare lines
+  QString replay;                       // play the module of this conversation record instead
+  double replaySpeed = 1.0;             // the record's pauses divided by this; 0: no pauses
   DivergenceAction onDivergence = DivergenceAction::Stop;
-  qint64 noticesSeed = -1;     // unsolicited result codes at moments drawn from this seed; -1: none
+  qint64 noticesSeed = -1;  // unsolicited result codes at moments drawn from this seed; -1: none
   bool echoAfterRestart = false;  // restart without a banner after each opening's first ATE0
 };
 
 struct ParsedOptions {
   SimOptions options;
-  QString error;       // empty when the arguments were understood
+  QString error;  // empty when the arguments were understood
   bool help = false;
 };
 

@@ -1,29 +1,30 @@
 #include "tools/modsim/simulator.h"
 
-#include "tools/modsim/module_words.h"
 #include "tools/modsim/event_log.h"
 #include "tools/modsim/line_rate.h"
+#include "tools/modsim/module_words.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace zel::modsim {
 namespace {
 
-constexpr qint64 kRawLineCheckUs = 20'000;     // while waiting for the host to make the line raw
-constexpr qint64 kRawLineGiveUpUs = 1'000'000; // a host that never does still gets its banner and words
-constexpr qint64 kHostCheckUs = 1'000'000;     // re-check for a host in case an open notice was missed
-constexpr qint64 kHostCheckNoWatchUs = 50'000; // ... and when the system gives no open notices
-constexpr qsizetype kMaxOutput = 1 << 20;      // a host that never reads loses what is beyond
-constexpr qsizetype kMaxDrain = 1 << 20;       // what is still read once the host has gone
+constexpr qint64 kRawLineCheckUs = 20'000;  // while waiting for the host to make the line raw
+constexpr qint64 kRawLineGiveUpUs =
+    1'000'000;  // a host that never does still gets its banner and words
+constexpr qint64 kHostCheckUs = 1'000'000;  // re-check for a host in case an open notice was missed
+constexpr qint64 kHostCheckNoWatchUs = 50'000;  // ... and when the system gives no open notices
+constexpr qsizetype kMaxOutput = 1 << 20;       // a host that never reads loses what is beyond
+constexpr qsizetype kMaxDrain = 1 << 20;        // what is still read once the host has gone
 
 qint64 NowUs() {
   timespec ts{};
@@ -42,9 +43,11 @@ Simulator::~Simulator() {
 
 int Simulator::Run() {
   if (!options_.record.isEmpty()) {
-    recordFd_ = ::open(qPrintable(options_.record), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    recordFd_ =
+        ::open(qPrintable(options_.record), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (recordFd_ < 0) {
-      std::fprintf(stderr, "zelmoran-modsim: cannot open %s: %s\n", qPrintable(options_.record), strerror(errno));
+      std::fprintf(stderr, "zelmoran-modsim: cannot open %s: %s\n", qPrintable(options_.record),
+                   strerror(errno));
       return 1;
     }
   }
@@ -80,7 +83,8 @@ int Simulator::PollTimeoutMs(qint64 nowUs) const {
   if (replay_ && replay_->NextDeadlineUs() >= 0) due = std::min(due, replay_->NextDeadlineUs());
   if (attached_ && readBlockedUntilUs_ >= 0) due = std::min(due, readBlockedUntilUs_);
   if (attached_ && outputHeld_) due = std::min(due, nowUs + kRawLineCheckUs);
-  if (!attached_) due = std::min(due, nowUs + (device_.OpenWatchFd() >= 0 ? kHostCheckUs : kHostCheckNoWatchUs));
+  if (!attached_)
+    due = std::min(due, nowUs + (device_.OpenWatchFd() >= 0 ? kHostCheckUs : kHostCheckNoWatchUs));
   if (due == LLONG_MAX) return -1;
   // Round up: waking a hair early would only mean another pass.
   return int(std::clamp<qint64>((due - nowUs + 999) / 1000, 0, INT_MAX));
@@ -128,7 +132,8 @@ void Simulator::PollOnce() {
   if (attached_ && masterIndex >= 0) {
     const short revents = fds[masterIndex].revents;
     if ((revents & POLLOUT) || outputHeld_) FlushOutput();
-    if ((revents & POLLIN) || (readBlockedUntilUs_ >= 0 && now >= readBlockedUntilUs_)) ReadFromHost(now, false);
+    if ((revents & POLLIN) || (readBlockedUntilUs_ >= 0 && now >= readBlockedUntilUs_))
+      ReadFromHost(now, false);
     if ((revents & (POLLHUP | POLLERR)) && attached_ && !device_.HostAttached()) EndSession(now);
   }
   // The open notices are a hint; the master's hang-up state is the truth.
@@ -330,7 +335,8 @@ void Simulator::Transmit(QByteArrayView bytes) {
   if (!attached_ || bytes.isEmpty()) return;
   const int hostRate = HostLineRate(device_.MasterFd());
   const bool garbled = !replay_ && hostRate != moduleRate_;
-  const QByteArray out = garbled ? Garble(junk_, bytes, hostRate, moduleRate_) : bytes.toByteArray();
+  const QByteArray out =
+      garbled ? Garble(junk_, bytes, hostRate, moduleRate_) : bytes.toByteArray();
   if (output_.size() + out.size() > kMaxOutput) return;
   output_ += out;
   FlushOutput();
@@ -404,7 +410,9 @@ void Simulator::DropLine() {
 
 void Simulator::RunControl(const ControlCommand& command) {
   switch (command.kind) {
-    case ControlCommand::Kind::Banner: SendBanner(); break;
+    case ControlCommand::Kind::Banner:
+      SendBanner();
+      break;
     case ControlCommand::Kind::Say:
       Transmit(command.text);
       Event("say " + QByteArray::number(command.text.size()));
@@ -413,12 +421,17 @@ void Simulator::RunControl(const ControlCommand& command) {
       Transmit(junk_.Next(command.count));
       Event("noise " + QByteArray::number(command.count));
       break;
-    case ControlCommand::Kind::HangUp: DropLine(); break;
+    case ControlCommand::Kind::HangUp:
+      DropLine();
+      break;
     case ControlCommand::Kind::Restart:
       if (attached_) session_.Restart();
       break;
-    case ControlCommand::Kind::Quit: quit_ = true; break;
-    case ControlCommand::Kind::Invalid: break;
+    case ControlCommand::Kind::Quit:
+      quit_ = true;
+      break;
+    case ControlCommand::Kind::Invalid:
+      break;
   }
 }
 

@@ -36,8 +36,8 @@ class BaudSwitchTest : public QObject {
                                << int(kBaud115200) << QByteArray("9600bps");
     QTest::newRow("9600bps") << QByteArray("9600bps") << QByteArrayList{"AT+IPR=9600\r\n"}
                              << int(kBaud9600) << QByteArray("115200bps");
-    QTest::newRow("other caption") << QByteArray("115200") << QByteArrayList{} << 0
-                                   << QByteArray("115200");
+    QTest::newRow("other caption")
+        << QByteArray("115200") << QByteArrayList{} << 0 << QByteArray("115200");
     QTest::newRow("empty caption") << QByteArray() << QByteArrayList{} << 0 << QByteArray();
   }
   void click() {

@@ -27,7 +27,8 @@ class CommandChannelTest : public QObject {
                              << expected::PcLabel() + "ATE0\r\n";
     QTest::newRow("NUL: all written, shown up to it")
         << withNul << true << true << false << true << expected::PcLabel() + "AT";
-    QTest::newRow("chunk without echo") << withNul << false << true << false << true << QByteArray();
+    QTest::newRow("chunk without echo")
+        << withNul << false << true << false << true << QByteArray();
     QTest::newRow("closed port: echo all the same")
         << QByteArray("AT+CSQ\r\n") << true << false << false << false
         << expected::PcLabel() + "AT+CSQ\r\n";
@@ -99,7 +100,8 @@ class CommandChannelTest : public QObject {
   void processEventsRunsWhatIsPending() {
     DialogueRig rig;
     int runs = 0;
-    QMetaObject::invokeMethod(qApp, [&] { ++runs; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [&] { ++runs; }, Qt::QueuedConnection);
     QVERIFY(rig.dialogue.ProcessEvents());
     QCOMPARE(runs, 1);
   }

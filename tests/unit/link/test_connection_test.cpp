@@ -29,9 +29,10 @@ class ConnectionTestTest : public QObject {
 
     QTest::newRow("SIM, registered, good signal")
         << kSimYes << kCopsYes
-        << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimYes),       expected::VerdictSimPresent(),
-                          Sent("AT+COPS?\r\n"),  Replied(kCopsYes),      expected::VerdictRegistered(),
-                          Sent("AT+CSQ\r\n"),    Replied(kCsq23),        expected::VerdictSignalNormal()};
+        << QByteArrayList{
+               Sent("AT+ESIMS?\r\n"), Replied(kSimYes),  expected::VerdictSimPresent(),
+               Sent("AT+COPS?\r\n"),  Replied(kCopsYes), expected::VerdictRegistered(),
+               Sent("AT+CSQ\r\n"),    Replied(kCsq23),   expected::VerdictSignalNormal()};
     QTest::newRow("no SIM") << kSimNo << kCopsYes
                             << QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(kSimNo),
                                               expected::VerdictSimAbsent()};
@@ -120,8 +121,8 @@ class ConnectionTestTest : public QObject {
     rig.SetFlags(kSim | kOperator);
     const QByteArray both = "\r\n+ESIMS: 1\r\n+COPS: 0,0,\"X\"\r\n\r\nOK\r\n";
     rig.Feed(both);
-    QCOMPARE(rig.Appends(), (QByteArrayList{Replied(both), expected::VerdictSimPresent(),
-                                            Sent("AT+COPS?\r\n")}));
+    QCOMPARE(rig.Appends(),
+             (QByteArrayList{Replied(both), expected::VerdictSimPresent(), Sent("AT+COPS?\r\n")}));
     QCOMPARE(rig.Flags(), int(kOperator));
   }
 

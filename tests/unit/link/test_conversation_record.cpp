@@ -19,18 +19,22 @@ namespace {
 struct RecorderRig {
   QDateTime now{QDate(2026, 12, 13), QTime(9, 15, 2, 114)};
   QList<QByteArray> lines;
-  ConversationRecorder recorder{[this](const QByteArray& line) { lines << line; }, [this] { return now; }};
+  ConversationRecorder recorder{[this](const QByteArray& line) { lines << line; },
+                                [this] { return now; }};
 
   // The record as a file would hold it.
   QByteArray Text() const {
-    QByteArray text = ex::record::kFirstLine.toByteArray() + "\n# started 2026-12-13T09:15:02.114+08:00\n";
+    QByteArray text =
+        ex::record::kFirstLine.toByteArray() + "\n# started 2026-12-13T09:15:02.114+08:00\n";
     for (const QByteArray& line : lines) text += line + '\n';
     return text;
   }
 };
 
 // The unescaped bytes, or a mark that they did not read.
-QByteArray Unescaped(QByteArrayView text) { return rec::Unescape(text).value_or("<not escaped bytes>"); }
+QByteArray Unescaped(QByteArrayView text) {
+  return rec::Unescape(text).value_or("<not escaped bytes>");
+}
 
 QByteArray AllByteValues() {
   QByteArray bytes;
@@ -102,7 +106,8 @@ void ConversationRecordTest::headerNamesTheFormatAndTheStart() {
   const QDateTime east(QDate(2026, 12, 13), QTime(9, 15, 2, 114), Qt::OffsetFromUTC, 8 * 3600);
   QCOMPARE(rec::HeaderText(east),
            QByteArray("# zelmoran record 1\n# started 2026-12-13T09:15:02.114+08:00\n"));
-  const QDateTime west(QDate(2026, 1, 2), QTime(0, 0, 0, 5), Qt::OffsetFromUTC, -(3 * 3600 + 30 * 60));
+  const QDateTime west(QDate(2026, 1, 2), QTime(0, 0, 0, 5), Qt::OffsetFromUTC,
+                       -(3 * 3600 + 30 * 60));
   QCOMPARE(rec::StartedText(west), QByteArray("2026-01-02T00:00:00.005-03:30"));
   const QDateTime utc(QDate(2026, 7, 1), QTime(23, 59, 59, 999), Qt::UTC);
   QCOMPARE(rec::StartedText(utc), QByteArray("2026-07-01T23:59:59.999+00:00"));
@@ -112,8 +117,10 @@ void ConversationRecordTest::headerNamesTheFormatAndTheStart() {
 void ConversationRecordTest::escapeSpellsNonPrintingBytes_data() {
   QTest::addColumn<QByteArray>("bytes");
   QTest::addColumn<QByteArray>("escaped");
-  QTest::newRow("a reply's line ends") << QByteArray("\r\nOK\r\n") << QByteArray("\\x0D\\x0AOK\\x0D\\x0A");
-  QTest::newRow("edges of printable") << QByteArray("\x1F\x20\x7E\x7F", 4) << QByteArray("\\x1F ~\\x7F");
+  QTest::newRow("a reply's line ends")
+      << QByteArray("\r\nOK\r\n") << QByteArray("\\x0D\\x0AOK\\x0D\\x0A");
+  QTest::newRow("edges of printable")
+      << QByteArray("\x1F\x20\x7E\x7F", 4) << QByteArray("\\x1F ~\\x7F");
   QTest::newRow("backslash and NUL") << QByteArray("a\\\0b", 4) << QByteArray("a\\x5C\\x00b");
   QTest::newRow("high bytes") << QByteArray("\x80\xFE\xFF") << QByteArray("\\x80\\xFE\\xFF");
   QTest::newRow("GBK text") << ex::Gbk("彩信") << QByteArray("\\xB2\\xCA\\xD0\\xC5");
@@ -148,8 +155,9 @@ void ConversationRecordTest::monitorLinesSplitAtBreaks_data() {
   QTest::addColumn<QList<QByteArray>>("lines");
   QTest::newRow("a command") << ex::PcLabel() + ex::kEchoOff.toByteArray()
                              << QList<QByteArray>{"PC：", "ATE0"};
-  QTest::newRow("a reply with a blank line") << ex::GprsLabel() + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n"
-                                             << QList<QByteArray>{"GPRS：", "+CSQ: 23,99", "", "OK"};
+  QTest::newRow("a reply with a blank line")
+      << ex::GprsLabel() + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n"
+      << QList<QByteArray>{"GPRS：", "+CSQ: 23,99", "", "OK"};
   QTest::newRow("a verdict") << ex::VerdictSignalNormal() << QList<QByteArray>{"信号强度正常"};
   QTest::newRow("lone CR and lone LF") << QByteArray("a\rb\nc") << QList<QByteArray>{"a", "b", "c"};
   QTest::newRow("no break") << QByteArray("OK") << QList<QByteArray>{"OK"};
@@ -168,17 +176,17 @@ void ConversationRecordTest::moduleBytesRoundTrip_data() {
   QTest::addColumn<QList<QByteArray>>("reads");
   QByteArray all = AllByteValues();
   QTest::newRow("bytes 0x00 to 0xFF in one read") << QList<QByteArray>{all};
-  QTest::newRow("bytes 0x00 to 0xFF in reads of 7")
-      << [&] {
-           QList<QByteArray> reads;
-           for (qsizetype at = 0; at < all.size(); at += 7) reads << all.mid(at, 7);
-           return reads;
-         }();
+  QTest::newRow("bytes 0x00 to 0xFF in reads of 7") << [&] {
+    QList<QByteArray> reads;
+    for (qsizetype at = 0; at < all.size(); at += 7) reads << all.mid(at, 7);
+    return reads;
+  }();
   QTest::newRow("GBK text") << QList<QByteArray>{ex::Gbk("\r\n+CMT: \"彩信发送成功，请查收\"\r\n")};
   // A GBK character cut between two reads, and a line end too.
   QTest::newRow("lines split across reads")
       << QList<QByteArray>{QByteArray("\r\n+CREG: 1\r"), QByteArray("\n\r\nOK\r\n\r\n+C"),
-                           QByteArray("MT: \"") + ex::Gbk("彩").left(1), ex::Gbk("彩").mid(1) + "\"\r\n"};
+                           QByteArray("MT: \"") + ex::Gbk("彩").left(1),
+                           ex::Gbk("彩").mid(1) + "\"\r\n"};
   QTest::newRow("a lone backslash") << QList<QByteArray>{QByteArray("\\"), QByteArray("x41")};
 }
 
@@ -254,7 +262,8 @@ void ConversationRecordTest::withoutAClockEntriesCarryTheLocalTime() {
   const QDateTime now = recorder.Now();
   const QDateTime after = QDateTime::currentDateTime();
   QCOMPARE(lines.size(), 1);
-  const QTime at = QTime::fromString(QString::fromLatin1(lines.first().left(12)), QStringLiteral("HH:mm:ss.zzz"));
+  const QTime at = QTime::fromString(QString::fromLatin1(lines.first().left(12)),
+                                     QStringLiteral("HH:mm:ss.zzz"));
   QVERIFY2(at.isValid(), lines.first().constData());
   if (before.date() == after.date()) {
     QVERIFY2(at >= before.time() && at <= after.time(), lines.first().constData());
@@ -270,7 +279,8 @@ void ConversationRecordTest::aClockSetBackDoesNotPassMidnight() {
   rig.recorder.ModuleSent("b");
   rig.now = rig.now.addSecs(61);
   rig.recorder.ModuleSent("c");
-  QCOMPARE(rig.lines, (QList<QByteArray>{"09:15:02.114 < a", "09:15:02.114 < b", "09:15:03.114 < c"}));
+  QCOMPARE(rig.lines,
+           (QList<QByteArray>{"09:15:02.114 < a", "09:15:02.114 < b", "09:15:03.114 < c"}));
   const rec::ParsedRecord parsed = rec::ParseRecord(rig.Text());
   QVERIFY(parsed.Ok());
   QCOMPARE(parsed.record.entries.last().ms - parsed.record.entries.first().ms, 1000);
@@ -299,23 +309,33 @@ void ConversationRecordTest::malformedRecordNamesTheLine_data() {
   QTest::newRow("another version") << QByteArray("# zelmoran record 2\n") << 1
                                    << QStringLiteral("line 1: not a conversation record");
   QTest::newRow("empty file") << QByteArray() << 1 << QStringLiteral("line 1: the record is empty");
-  QTest::newRow("short time") << head + "9:15:02.114 < OK\n" << 3 << QStringLiteral("line 3: an entry begins");
-  QTest::newRow("hour 24") << head + "24:00:00.000 < OK\n" << 3 << QStringLiteral("line 3: an entry begins");
-  QTest::newRow("unknown tag") << head + "09:15:02.114 < OK\n09:15:02.114 ? OK\n" << 4
-                               << QStringLiteral("line 4: after the time comes a space and one of the tags");
-  QTest::newRow("no space after the tag") << head + "09:15:02.114 <OK\n" << 3
-                                          << QStringLiteral("line 3: after the tag comes a space");
-  QTest::newRow("cut escape") << head + "09:15:02.114 > AT\\x0\n" << 3
+  QTest::newRow("short time") << head + "9:15:02.114 < OK\n"
+                              << 3 << QStringLiteral("line 3: an entry begins");
+  QTest::newRow("hour 24") << head + "24:00:00.000 < OK\n"
+                           << 3 << QStringLiteral("line 3: an entry begins");
+  QTest::newRow("unknown tag") << head + "09:15:02.114 < OK\n09:15:02.114 ? OK\n"
+                               << 4
+                               << QStringLiteral(
+                                      "line 4: after the time comes a space and one of the tags");
+  QTest::newRow("no space after the tag")
+      << head + "09:15:02.114 <OK\n"
+      << 3 << QStringLiteral("line 3: after the tag comes a space");
+  QTest::newRow("cut escape") << head + "09:15:02.114 > AT\\x0\n"
+                              << 3
                               << QStringLiteral("line 3: a backslash that does not begin \\xNN");
-  QTest::newRow("other escape") << head + "09:15:02.114 < \\r\\n\n" << 3
+  QTest::newRow("other escape") << head + "09:15:02.114 < \\r\\n\n"
+                                << 3
                                 << QStringLiteral("line 3: a backslash that does not begin \\xNN");
-  QTest::newRow("picture without a count") << head + "09:15:02.114 * many\n" << 3
-                                           << QStringLiteral("line 3: a picture entry begins with its count");
-  QTest::newRow("picture count and bytes disagree") << head + "09:15:02.114 * 3 ab\n" << 3
-                                                    << QStringLiteral("line 3: the picture entry counts 3 bytes but holds 2");
-  QTest::newRow("carriage return") << head + "09:15:02.114 < OK\r\n" << 3
-                                   << QStringLiteral("line 3: a carriage return");
-  QTest::newRow("a fact without a word") << head + "#\n" << 3 << QStringLiteral("line 3: a fact reads");
+  QTest::newRow("picture without a count")
+      << head + "09:15:02.114 * many\n"
+      << 3 << QStringLiteral("line 3: a picture entry begins with its count");
+  QTest::newRow("picture count and bytes disagree")
+      << head + "09:15:02.114 * 3 ab\n"
+      << 3 << QStringLiteral("line 3: the picture entry counts 3 bytes but holds 2");
+  QTest::newRow("carriage return") << head + "09:15:02.114 < OK\r\n"
+                                   << 3 << QStringLiteral("line 3: a carriage return");
+  QTest::newRow("a fact without a word") << head + "#\n"
+                                         << 3 << QStringLiteral("line 3: a fact reads");
 }
 
 void ConversationRecordTest::malformedRecordNamesTheLine() {

@@ -23,23 +23,25 @@ class Recorder : public DialogueEvents {
 
   void ByteReceived(uint8_t) override { ++bytes; }
   void ReplyMatched(ModuleReply reply, const QByteArray& text) override {
-    static const char* const names[] = {"Banner", "EchoOffConfirmed", "Ok", "PictureUploadOk",
-                                        "FileSystemError", "Error", "PictureDataError", "MmsSending",
-                                        "MmsSendOk", "MmsSendFail", "SimAnswer", "OperatorAnswer",
+    static const char* const names[] = {"Banner",           "EchoOffConfirmed", "Ok",
+                                        "PictureUploadOk",  "FileSystemError",  "Error",
+                                        "PictureDataError", "MmsSending",       "MmsSendOk",
+                                        "MmsSendFail",      "SimAnswer",        "OperatorAnswer",
                                         "SignalAnswer"};
-    events << QStringLiteral("reply %1 [%2]").arg(QLatin1String(names[int(reply)]),
-                                                   QString::fromLatin1(text.toPercentEncoding()));
+    events << QStringLiteral("reply %1 [%2]")
+                  .arg(QLatin1String(names[int(reply)]),
+                       QString::fromLatin1(text.toPercentEncoding()));
   }
   void VerdictGiven(Verdict verdict) override {
-    static const char* const names[] = {"SimPresent", "SimAbsent", "Registered", "NotRegistered",
-                                        "SignalNormal", "SignalAbnormal"};
+    static const char* const names[] = {"SimPresent",    "SimAbsent",    "Registered",
+                                        "NotRegistered", "SignalNormal", "SignalAbnormal"};
     events << QStringLiteral("verdict %1").arg(QLatin1String(names[int(verdict)]));
   }
   void RateSwitched(int rate) override { events << QStringLiteral("rate %1").arg(rate); }
   void LineSetAside(zel::AsideLine kind, const QByteArray& bytes) override {
-    events << QStringLiteral("%1 [%2]").arg(
-        kind == zel::AsideLine::Echo ? QLatin1String("echo") : QLatin1String("notice"),
-        QString::fromLatin1(bytes.toPercentEncoding()));
+    events << QStringLiteral("%1 [%2]").arg(kind == zel::AsideLine::Echo ? QLatin1String("echo")
+                                                                         : QLatin1String("notice"),
+                                            QString::fromLatin1(bytes.toPercentEncoding()));
   }
 };
 
@@ -69,22 +71,33 @@ void DialogueEventsTest::connectionTest_data() {
   QTest::addColumn<QStringList>("expected");
 
   const QString simReply = "reply SimAnswer [%0D%0A%2BESIMS%3A%201%0D%0A%0D%0AOK%0D%0A]";
-  const QString opReply = "reply OperatorAnswer [%0D%0A%2BCOPS%3A%200%2C0%2C%22CHINA%20MOBILE%22%0D%0A%0D%0AOK%0D%0A]";
-  QTest::newRow("all well") << kSimAnswer << kOperatorAnswer << kSignalAnswer
-                            << QStringList{simReply, "verdict SimPresent", opReply, "verdict Registered",
-                                           "reply SignalAnswer [%0D%0A%2BCSQ%3A%2023%2C99%0D%0A%0D%0AOK%0D%0A]",
-                                           "verdict SignalNormal"};
-  QTest::newRow("no SIM") << QByteArray("\r\n+ESIMS: 0\r\n\r\nOK\r\n") << kOperatorAnswer << kSignalAnswer
-                          << QStringList{"reply SimAnswer [%0D%0A%2BESIMS%3A%200%0D%0A%0D%0AOK%0D%0A]",
-                                         "verdict SimAbsent"};
-  QTest::newRow("not registered") << kSimAnswer << QByteArray("\r\n+COPS: 0\r\n\r\nOK\r\n") << kSignalAnswer
-                                  << QStringList{simReply, "verdict SimPresent",
-                                                 "reply OperatorAnswer [%0D%0A%2BCOPS%3A%200%0D%0A%0D%0AOK%0D%0A]",
-                                                 "verdict NotRegistered"};
-  QTest::newRow("weak signal") << kSimAnswer << kOperatorAnswer << QByteArray("\r\n+CSQ: 6,99\r\n\r\nOK\r\n")
-                               << QStringList{simReply, "verdict SimPresent", opReply, "verdict Registered",
-                                              "reply SignalAnswer [%0D%0A%2BCSQ%3A%206%2C99%0D%0A%0D%0AOK%0D%0A]",
-                                              "verdict SignalAbnormal"};
+  const QString opReply =
+      "reply OperatorAnswer [%0D%0A%2BCOPS%3A%200%2C0%2C%22CHINA%20MOBILE%22%0D%0A%0D%0AOK%0D%0A]";
+  QTest::newRow("all well")
+      << kSimAnswer << kOperatorAnswer << kSignalAnswer
+      << QStringList{simReply,
+                     "verdict SimPresent",
+                     opReply,
+                     "verdict Registered",
+                     "reply SignalAnswer [%0D%0A%2BCSQ%3A%2023%2C99%0D%0A%0D%0AOK%0D%0A]",
+                     "verdict SignalNormal"};
+  QTest::newRow("no SIM")
+      << QByteArray("\r\n+ESIMS: 0\r\n\r\nOK\r\n") << kOperatorAnswer << kSignalAnswer
+      << QStringList{"reply SimAnswer [%0D%0A%2BESIMS%3A%200%0D%0A%0D%0AOK%0D%0A]",
+                     "verdict SimAbsent"};
+  QTest::newRow("not registered")
+      << kSimAnswer << QByteArray("\r\n+COPS: 0\r\n\r\nOK\r\n") << kSignalAnswer
+      << QStringList{simReply, "verdict SimPresent",
+                     "reply OperatorAnswer [%0D%0A%2BCOPS%3A%200%0D%0A%0D%0AOK%0D%0A]",
+                     "verdict NotRegistered"};
+  QTest::newRow("weak signal")
+      << kSimAnswer << kOperatorAnswer << QByteArray("\r\n+CSQ: 6,99\r\n\r\nOK\r\n")
+      << QStringList{simReply,
+                     "verdict SimPresent",
+                     opReply,
+                     "verdict Registered",
+                     "reply SignalAnswer [%0D%0A%2BCSQ%3A%206%2C99%0D%0A%0D%0AOK%0D%0A]",
+                     "verdict SignalAbnormal"};
 }
 
 void DialogueEventsTest::connectionTest() {
@@ -106,21 +119,28 @@ void DialogueEventsTest::replies_data() {
   QTest::addColumn<QByteArray>("received");
   QTest::addColumn<QStringList>("expected");
 
-  QTest::newRow("banner after noise") << QByteArray("xx\r\n+EIND: 128  ready!\r\n")
-                                      << QStringList{"reply Banner [xx%0D%0A%2BEIND%3A%20128%20%20ready%21]"};
-  QTest::newRow("echo off confirmed") << QByteArray("ATE0\r\n\r\nOK\r\n")
-                                      << QStringList{"reply EchoOffConfirmed [ATE0%0D%0A%0D%0AOK%0D%0A]"};
+  QTest::newRow("banner after noise")
+      << QByteArray("xx\r\n+EIND: 128  ready!\r\n")
+      << QStringList{"reply Banner [xx%0D%0A%2BEIND%3A%20128%20%20ready%21]"};
+  QTest::newRow("echo off confirmed")
+      << QByteArray("ATE0\r\n\r\nOK\r\n")
+      << QStringList{"reply EchoOffConfirmed [ATE0%0D%0A%0D%0AOK%0D%0A]"};
   QTest::newRow("bare OK") << QByteArray("\r\nOK\r\n") << QStringList{"reply Ok [%0D%0AOK%0D%0A]"};
-  QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n") << QStringList{"reply Error [%0D%0AERROR%0D%0A]"};
-  QTest::newRow("picture confirmed") << QByteArray("\r\nPICTURE UPLOAD OK\r\n")
-                                     << QStringList{"reply PictureUploadOk [%0D%0APICTURE%20UPLOAD%20OK%0D%0A]"};
-  QTest::newRow("picture refused") << QByteArray("\r\nPICTURE DATA ERROR\r\n")
-                                   << QStringList{"reply PictureDataError [%0D%0APICTURE%20DATA%20ERROR%0D%0A]"};
-  QTest::newRow("file system") << QByteArray("\r\nFile system ERROR!\r\n")
-                               << QStringList{"reply FileSystemError [%0D%0AFile%20system%20ERROR%21%0D%0A]"};
+  QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n")
+                         << QStringList{"reply Error [%0D%0AERROR%0D%0A]"};
+  QTest::newRow("picture confirmed")
+      << QByteArray("\r\nPICTURE UPLOAD OK\r\n")
+      << QStringList{"reply PictureUploadOk [%0D%0APICTURE%20UPLOAD%20OK%0D%0A]"};
+  QTest::newRow("picture refused")
+      << QByteArray("\r\nPICTURE DATA ERROR\r\n")
+      << QStringList{"reply PictureDataError [%0D%0APICTURE%20DATA%20ERROR%0D%0A]"};
+  QTest::newRow("file system")
+      << QByteArray("\r\nFile system ERROR!\r\n")
+      << QStringList{"reply FileSystemError [%0D%0AFile%20system%20ERROR%21%0D%0A]"};
   QTest::newRow("MMS sending, then sent")
       << QByteArray("\r\nMMS SENDING...\r\n\r\nMMS SEND OK\r\n")
-      << QStringList{"reply MmsSending [%0D%0AMMS%20SENDING...%0D%0A]", "reply MmsSendOk [%0D%0AMMS%20SEND%20OK%0D%0A]"};
+      << QStringList{"reply MmsSending [%0D%0AMMS%20SENDING...%0D%0A]",
+                     "reply MmsSendOk [%0D%0AMMS%20SEND%20OK%0D%0A]"};
   QTest::newRow("MMS failed") << QByteArray("\r\nMMS SEND FAIL\r\n")
                               << QStringList{"reply MmsSendFail [%0D%0AMMS%20SEND%20FAIL%0D%0A]"};
   // A SIM answer nobody awaits matches nothing.

@@ -19,9 +19,18 @@ namespace {
 // watched (the buffer must then fall back to a plain search).
 const std::vector<QByteArrayView>& SoughtTexts() {
   static const std::vector<QByteArrayView> texts = {
-      expected::kBanner,         expected::kEchoOffConfirmed, expected::kOk,        expected::kSimPrefix,
-      expected::kOperatorPrefix, expected::kSignalPrefix,     expected::kSimPresent, expected::kQuote,
-      expected::kSpace,          expected::kComma,            "OK\r\n",          "\xB0\xA1",
+      expected::kBanner,
+      expected::kEchoOffConfirmed,
+      expected::kOk,
+      expected::kSimPrefix,
+      expected::kOperatorPrefix,
+      expected::kSignalPrefix,
+      expected::kSimPresent,
+      expected::kQuote,
+      expected::kSpace,
+      expected::kComma,
+      "OK\r\n",
+      "\xB0\xA1",
       "\n\r",
   };
   return texts;
@@ -29,8 +38,9 @@ const std::vector<QByteArrayView>& SoughtTexts() {
 
 const std::vector<QByteArrayView>& EqualsTexts() {
   static const std::vector<QByteArrayView> texts = {
-      expected::kOk,         expected::kPictureUploadOk, expected::kFileSystemError, expected::kError,
-      expected::kPictureDataError, expected::kMmsSending, expected::kMmsSendOk,      expected::kMmsSendFail,
+      expected::kOk,        expected::kPictureUploadOk,  expected::kFileSystemError,
+      expected::kError,     expected::kPictureDataError, expected::kMmsSending,
+      expected::kMmsSendOk, expected::kMmsSendFail,
   };
   return texts;
 }
@@ -219,7 +229,9 @@ class ReceiveBufferTest : public QObject {
   // character start, at the later position.
   void hiddenThenFound() {
     ReceiveBuffer buffer;
-    for (char c : QByteArray("\xB0" "+ESIMS: 1 +ESIMS: 1")) buffer.Append(c);
+    for (char c : QByteArray("\xB0"
+                             "+ESIMS: 1 +ESIMS: 1"))
+      buffer.Append(c);
     QCOMPARE(buffer.Find(expected::kSimPrefix), 12);
     QCOMPARE(buffer.Find(expected::kSimPresent), 12);
     QCOMPARE(buffer.Find(expected::kSpace), 9);
@@ -238,7 +250,8 @@ class ReceiveBufferTest : public QObject {
       QVERIFY2(ReceiveBuffer::Watches(row.text), row.text.toByteArray().constData());
       if (row.test == ReplyTest::Answer) QVERIFY(ReceiveBuffer::Watches(row.alsoText));
     }
-    for (QByteArrayView text : {expected::kSimPresent, expected::kQuote, expected::kSpace, expected::kComma}) {
+    for (QByteArrayView text :
+         {expected::kSimPresent, expected::kQuote, expected::kSpace, expected::kComma}) {
       QVERIFY(ReceiveBuffer::Watches(text));
     }
     QVERIFY(!ReceiveBuffer::Watches("OK\r\n"));

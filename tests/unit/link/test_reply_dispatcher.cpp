@@ -39,9 +39,8 @@ class ReplyDispatcherTest : public QObject {
     const QByteArray noCops = "\r\n+COPS: 0\r\n\r\nOK\r\n";
     const QByteArray csq = "\r\n+CSQ: 23,99\r\n\r\nOK\r\n";
 
-    QTest::newRow("1 banner") << 0 << kBanner
-                              << QByteArrayList{Replied(kBanner), Sent("ATE0\r\n")} << none
-                              << QByteArrayList{"ATE0\r\n"} << 0 << false;
+    QTest::newRow("1 banner") << 0 << kBanner << QByteArrayList{Replied(kBanner), Sent("ATE0\r\n")}
+                              << none << QByteArrayList{"ATE0\r\n"} << 0 << false;
     QTest::newRow("1 banner drops an unanswered upload start")
         << int(kUploadStart | kSim | kBaud9600) << kBanner
         << QByteArrayList{Replied(kBanner), Sent("ATE0\r\n")} << none << QByteArrayList{"ATE0\r\n"}
@@ -57,8 +56,8 @@ class ReplyDispatcherTest : public QObject {
         << QByteArrayList{} << int(kUploaded) << false;
     QTest::newRow("5 file system error")
         << 0 << QByteArray("\r\nFile system ERROR!\r\n")
-        << QByteArrayList{Replied("\r\nFile system ERROR!\r\n")} << expected::StatusFileSystemError()
-        << QByteArrayList{} << 0 << false;
+        << QByteArrayList{Replied("\r\nFile system ERROR!\r\n")}
+        << expected::StatusFileSystemError() << QByteArrayList{} << 0 << false;
     QTest::newRow("5 file system error refuses the upload start")
         << int(kUploadStart | kBaud9600) << QByteArray("\r\nFile system ERROR!\r\n")
         << QByteArrayList{Replied("\r\nFile system ERROR!\r\n"), expected::UploadRefusedByModule()}
@@ -94,18 +93,18 @@ class ReplyDispatcherTest : public QObject {
         << QByteArrayList{Replied(sim), expected::VerdictSimPresent(), Sent("AT+COPS?\r\n")} << none
         << QByteArrayList{"AT+COPS?\r\n"} << int(kOperator) << false;
     QTest::newRow("11 no SIM") << int(kSim) << noSim
-                               << QByteArrayList{Replied(noSim), expected::VerdictSimAbsent()} << none
-                               << QByteArrayList{} << 0 << false;
+                               << QByteArrayList{Replied(noSim), expected::VerdictSimAbsent()}
+                               << none << QByteArrayList{} << 0 << false;
     QTest::newRow("12 registered")
         << int(kOperator) << cops
         << QByteArrayList{Replied(cops), expected::VerdictRegistered(), Sent("AT+CSQ\r\n")} << none
         << QByteArrayList{"AT+CSQ\r\n"} << int(kSignal) << false;
-    QTest::newRow("12 not registered") << int(kOperator) << noCops
-                                       << QByteArrayList{Replied(noCops)} << none
-                                       << QByteArrayList{} << 0 << false;
+    QTest::newRow("12 not registered")
+        << int(kOperator) << noCops << QByteArrayList{Replied(noCops)} << none << QByteArrayList{}
+        << 0 << false;
     QTest::newRow("13 signal") << int(kSignal) << csq
-                               << QByteArrayList{Replied(csq), expected::VerdictSignalNormal()} << none
-                               << QByteArrayList{} << 0 << false;
+                               << QByteArrayList{Replied(csq), expected::VerdictSignalNormal()}
+                               << none << QByteArrayList{} << 0 << false;
     // The answer's prefix and OK come in the other order: the step still
     // waits for the later of the two.
     QTest::newRow("13 prefix after the OK")
@@ -147,11 +146,14 @@ class ReplyDispatcherTest : public QObject {
     QTest::newRow("SIM answer nobody awaits") << 0 << QByteArray("\r\n+ESIMS: 1\r\n\r\nOK\r\n");
     QTest::newRow("operator answer while SIM awaited")
         << int(kSim) << QByteArray("\r\n+COPS: 0,0,\"X\"\r\n\r\nOK\r\n");
-    QTest::newRow("OK after other text") << int(kBaud115200 | kUploadStart)
-                                         << QByteArray("junk\r\nOK\r\n");
+    QTest::newRow("OK after other text")
+        << int(kBaud115200 | kUploadStart) << QByteArray("junk\r\nOK\r\n");
     QTest::newRow("OK after a blank line") << int(kBaud9600) << QByteArray("\r\n\r\nOK\r\n");
     QTest::newRow("lower case") << 0 << QByteArray("\r\nok\r\n");
-    QTest::newRow("banner after a lead byte") << 0 << QByteArray("\xB0" "+EIND: 128  ready!");
+    QTest::newRow("banner after a lead byte") << 0
+                                              << QByteArray(
+                                                     "\xB0"
+                                                     "+EIND: 128  ready!");
     QTest::newRow("banner with one space") << 0 << QByteArray("+EIND: 128 ready!");
     QTest::newRow("signal prefix with a space needs OK")
         << int(kSignal) << QByteArray("\r\n+CSQ: 23,99\r\n");
@@ -178,8 +180,7 @@ class ReplyDispatcherTest : public QObject {
     QTest::addColumn<int>("flagsAfter");
     QTest::addColumn<QByteArrayList>("statuses");
     QTest::newRow("C: nothing pending") << 0 << false << false << 0 << QByteArrayList{};
-    QTest::newRow("A: upload start") << int(kUploadStart) << true << false << 0
-                                     << QByteArrayList{};
+    QTest::newRow("A: upload start") << int(kUploadStart) << true << false << 0 << QByteArrayList{};
     QTest::newRow("A wins over B") << int(kUploadStart | kBaud115200 | kBaud9600) << true << false
                                    << int(kBaud115200 | kBaud9600) << QByteArrayList{};
     QTest::newRow("B: 9600") << int(kBaud9600) << false << true << 0
@@ -189,9 +190,9 @@ class ReplyDispatcherTest : public QObject {
     QTest::newRow("B: both, 115200 last")
         << int(kBaud115200 | kBaud9600) << false << true << 0
         << QByteArrayList{expected::StatusRate9600Set(), expected::StatusRate115200Set()};
-    QTest::newRow("C: test flags untouched") << int(kSim | kOperator | kUploaded) << false << false
-                                             << int(kSim | kOperator | kUploaded)
-                                             << QByteArrayList{};
+    QTest::newRow("C: test flags untouched")
+        << int(kSim | kOperator | kUploaded) << false << false << int(kSim | kOperator | kUploaded)
+        << QByteArrayList{};
   }
   void bareOkCases() {
     QFETCH(int, flags);
@@ -247,8 +248,8 @@ class ReplyDispatcherTest : public QObject {
     rig.Feed("junk" + kOk + "\r\nERROR\r\n");
     QVERIFY(rig.panel.appends.isEmpty());
     rig.Feed("xx" + kBanner + "tail");
-    QCOMPARE(rig.Appends(),
-             (QByteArrayList{Replied("junk" + kOk + "\r\nERROR\r\nxx" + kBanner), Sent("ATE0\r\n")}));
+    QCOMPARE(rig.Appends(), (QByteArrayList{Replied("junk" + kOk + "\r\nERROR\r\nxx" + kBanner),
+                                            Sent("ATE0\r\n")}));
     QCOMPARE(rig.State().receiveBuffer.Bytes(), QByteArray("tail"));
     QCOMPARE(rig.Flags(), int(kBaud115200));
     // After the send the next bare OK is alone in the buffer again.

@@ -83,10 +83,22 @@ class TextOpsTest : public QObject {
     QTest::newRow("plus") << QByteArray("+5") << 5;
     QTest::newRow("two signs") << QByteArray("+-3") << 0;
     QTest::newRow("full-width digits") << QByteArray("\xA3\xB2\xA3\xB3") << 23;
-    QTest::newRow("full-width plus and space") << QByteArray("\xA1\xA1\xA3\xAB" "9") << 9;
-    QTest::newRow("full-width minus then ascii") << QByteArray("\xA3\xAD" "4") << -4;
-    QTest::newRow("other two-byte char stops") << QByteArray("\xB0\xA1" "5") << 0;
-    QTest::newRow("digit as a trail byte is no digit") << QByteArray("\x81" "5") << 0;
+    QTest::newRow("full-width plus and space") << QByteArray(
+                                                      "\xA1\xA1\xA3\xAB"
+                                                      "9")
+                                               << 9;
+    QTest::newRow("full-width minus then ascii") << QByteArray(
+                                                        "\xA3\xAD"
+                                                        "4")
+                                                 << -4;
+    QTest::newRow("other two-byte char stops") << QByteArray(
+                                                      "\xB0\xA1"
+                                                      "5")
+                                               << 0;
+    QTest::newRow("digit as a trail byte is no digit") << QByteArray(
+                                                              "\x81"
+                                                              "5")
+                                                       << 0;
     QTest::newRow("lone lead byte at the end") << QByteArray("5\xA3") << 5;
     QTest::newRow("saturates high") << QByteArray("99999999999") << std::numeric_limits<int>::max();
     QTest::newRow("saturates low") << QByteArray("-99999999999") << std::numeric_limits<int>::min();

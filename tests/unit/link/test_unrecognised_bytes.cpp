@@ -3,9 +3,9 @@
 // second, each byte once; a later reply row logs only what was not shown.
 // Without the display the log is as it always was.
 
+#include "dialogue_rig.h"
 #include "link/non_printing.h"
 #include "support/expected.h"
-#include "dialogue_rig.h"
 
 #include <QtTest>
 
@@ -62,7 +62,8 @@ void UnrecognisedBytesTest::quietSecondHandsOverWhatIsHeld() {
   rig.Feed("\x81\x82garbage");
   QCoreApplication::processEvents();
   QVERIFY(rig.panel.unrecognised.isEmpty());
-  QTRY_COMPARE_WITH_TIMEOUT(rig.panel.unrecognised, QList<QByteArray>{QByteArray("\x81\x82garbage")}, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(rig.panel.unrecognised,
+                            QList<QByteArray>{QByteArray("\x81\x82garbage")}, 10000);
   // Handed over once: the send that empties the buffer adds nothing.
   rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
   QCOMPARE(rig.panel.unrecognised.size(), 1);
@@ -76,7 +77,8 @@ void UnrecognisedBytesTest::replyRowLogsOnlyWhatWasNotShown() {
   // The banner is a "contains" row: it logs the whole buffer, less what the
   // operator has already seen.
   rig.Feed(zel::expected::kBanner.toByteArray());
-  QCOMPARE(rig.panel.appends.value(0), zel::expected::GprsLabel() + zel::expected::kBanner.toByteArray());
+  QCOMPARE(rig.panel.appends.value(0),
+           zel::expected::GprsLabel() + zel::expected::kBanner.toByteArray());
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 
@@ -100,7 +102,8 @@ void UnrecognisedBytesTest::withoutTheDisplayNothingIsHandedOverAndTheLogIsWhole
   QTest::qWait(1200);  // a quiet second passes
   QVERIFY(rig.panel.unrecognised.isEmpty());
   rig.Feed(zel::expected::kBanner.toByteArray());
-  QCOMPARE(rig.panel.appends.value(0), zel::expected::GprsLabel() + "noise" + zel::expected::kBanner.toByteArray());
+  QCOMPARE(rig.panel.appends.value(0),
+           zel::expected::GprsLabel() + "noise" + zel::expected::kBanner.toByteArray());
   rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
   QVERIFY(rig.panel.unrecognised.isEmpty());
 }

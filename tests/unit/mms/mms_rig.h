@@ -4,7 +4,6 @@
 // folder.
 
 #include "link/module_dialogue.h"
-#include "support/expected.h"
 #include "mms/mms_sender.h"
 #include "mms/picture_upload.h"
 #include "support/expected.h"

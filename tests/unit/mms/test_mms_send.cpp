@@ -27,10 +27,12 @@ void MmsSendTest::refusedOrSent_data() {
   const QByteArray badTitle = expected::TitleNotSendable();
   const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
 
-  QTest::newRow("dash alone") << "-" << "" << true << badRecipients << QByteArray();
-  QTest::newRow("number with dashes") << "138-0000-0000" << "" << true << badRecipients
-                                      << QByteArray();
-  QTest::newRow("empty, with a title") << "" << "Hi" << true << badRecipients << QByteArray();
+  QTest::newRow("dash alone") << "-"
+                              << "" << true << badRecipients << QByteArray();
+  QTest::newRow("number with dashes") << "138-0000-0000"
+                                      << "" << true << badRecipients << QByteArray();
+  QTest::newRow("empty, with a title") << ""
+                                       << "Hi" << true << badRecipients << QByteArray();
   // ";" would end the recipients there and make the rest the title.
   QTest::newRow("semicolon between numbers") << "13800000000;13900000000"
                                              << "" << true << badRecipients << QByteArray();
@@ -38,28 +40,31 @@ void MmsSendTest::refusedOrSent_data() {
                                            << "Hi" << true << badRecipients << QByteArray();
   QTest::newRow("semicolon before missing picture") << ";"
                                                     << "" << false << badRecipients << QByteArray();
-  QTest::newRow("two lines") << "13800000000\n13900000000" << "" << true << badRecipients
-                             << QByteArray();
-  QTest::newRow("carriage return") << "13800000000\r" << "" << true << badRecipients
-                                   << QByteArray();
+  QTest::newRow("two lines") << "13800000000\n13900000000"
+                             << "" << true << badRecipients << QByteArray();
+  QTest::newRow("carriage return") << "13800000000\r"
+                                   << "" << true << badRecipients << QByteArray();
   QTest::newRow("outside GBK") << "13800000000" + emoji << "" << true << badRecipients
                                << QByteArray();
-  QTest::newRow("bad recipients before missing picture") << "-" << "" << false << badRecipients
-                                                         << QByteArray();
-  QTest::newRow("no picture") << "13800000000" << "" << false << noPicture << QByteArray();
-  QTest::newRow("title outside GBK") << "13800000000" << "Hi" + emoji << true << badTitle
-                                     << QByteArray();
-  QTest::newRow("title with a line break") << "13800000000" << "a\r\nAT+CFUN=0" << true
-                                           << badTitle << QByteArray();
-  QTest::newRow("commas only") << ",,," << "" << true << QByteArray()
-                               << QByteArray("AT^MMSSEND=,,,\r\n");
-  QTest::newRow("spaces only") << "  " << "" << true << QByteArray()
-                               << QByteArray("AT^MMSSEND=  \r\n");
-  QTest::newRow("one number, no title") << "13800000000" << "" << true << QByteArray()
-                                        << QByteArray("AT^MMSSEND=13800000000\r\n");
+  QTest::newRow("bad recipients before missing picture")
+      << "-"
+      << "" << false << badRecipients << QByteArray();
+  QTest::newRow("no picture") << "13800000000"
+                              << "" << false << noPicture << QByteArray();
+  QTest::newRow("title outside GBK") << "13800000000"
+                                     << "Hi" + emoji << true << badTitle << QByteArray();
+  QTest::newRow("title with a line break") << "13800000000"
+                                           << "a\r\nAT+CFUN=0" << true << badTitle << QByteArray();
+  QTest::newRow("commas only") << ",,,"
+                               << "" << true << QByteArray() << QByteArray("AT^MMSSEND=,,,\r\n");
+  QTest::newRow("spaces only") << "  "
+                               << "" << true << QByteArray() << QByteArray("AT^MMSSEND=  \r\n");
+  QTest::newRow("one number, no title")
+      << "13800000000"
+      << "" << true << QByteArray() << QByteArray("AT^MMSSEND=13800000000\r\n");
   QTest::newRow("two recipients and a title")
-      << "13800000000,a@b.com" << "Hello" << true << QByteArray()
-      << QByteArray("AT^MMSSEND=13800000000,a@b.com;Hello\r\n");
+      << "13800000000,a@b.com"
+      << "Hello" << true << QByteArray() << QByteArray("AT^MMSSEND=13800000000,a@b.com;Hello\r\n");
   QTest::newRow("Chinese title in GBK")
       << "13800000000" << QString::fromUtf8("你好") << true << QByteArray()
       << QByteArray("AT^MMSSEND=13800000000;") + Gbk("你好") + "\r\n";

@@ -152,8 +152,8 @@ void PictureStreamTest::progressAndStatusAtEveryWrite() {
   rig.Upload(length);
   QList<SeenAtWrite> observed;
   rig.port.onWrite = [&](const QByteArray&) {
-    observed.append({rig.panel.status, rig.panel.progressPosition,
-                     rig.Picture().pictureFile->isOpen()});
+    observed.append(
+        {rig.panel.status, rig.panel.progressPosition, rig.Picture().pictureFile->isOpen()});
   };
 
   rig.ModuleAnswersOk();
@@ -328,18 +328,17 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
   // The commands that fell due go out right after the end command, with
   // their echo, in the order they fell due.
   const QByteArray sim = "AT+ESIMS?\r\n", signal = "AT+CSQ\r\n";
-  QCOMPARE(rig.port.writes, (QList<QByteArray>{PictureBytes(1000).left(256),
-                                               PictureBytes(1000).mid(256, 256),
-                                               PictureBytes(1000).mid(512), MmsRig::kEndCommand,
-                                               sim, signal, sim, signal}));
+  QCOMPARE(rig.port.writes,
+           (QList<QByteArray>{PictureBytes(1000).left(256), PictureBytes(1000).mid(256, 256),
+                              PictureBytes(1000).mid(512), MmsRig::kEndCommand, sim, signal, sim,
+                              signal}));
   QCOMPARE(rig.panel.appends, (QList<QByteArray>{Sent(MmsRig::kEndCommand), Sent(sim), Sent(signal),
                                                  Sent(sim), Sent(signal)}));
   // Neither the picture data nor the commands sent back to back discard what
   // the module said meanwhile; only the end command, a command of its own, does.
-  QCOMPARE(rig.port.keepingInput, (QList<QByteArray>{PictureBytes(1000).left(256),
-                                                     PictureBytes(1000).mid(256, 256),
-                                                     PictureBytes(1000).mid(512), sim, signal,
-                                                     sim, signal}));
+  QCOMPARE(rig.port.keepingInput,
+           (QList<QByteArray>{PictureBytes(1000).left(256), PictureBytes(1000).mid(256, 256),
+                              PictureBytes(1000).mid(512), sim, signal, sim, signal}));
   QCOMPARE(rig.chooser.calls, choices);
   QVERIFY(rig.State().pictureUploaded);
   QCOMPARE(rig.Picture().pictureLength, 1000);
@@ -412,8 +411,7 @@ void PictureStreamTest::portClosedUnderTheStreamCutsThePicture() {
 
   rig.ModuleAnswersOk();
 
-  QCOMPARE(rig.port.writes,
-           (QList<QByteArray>{PictureBytes(1000).left(256), MmsRig::kEndCommand}));
+  QCOMPARE(rig.port.writes, (QList<QByteArray>{PictureBytes(1000).left(256), MmsRig::kEndCommand}));
   QCOMPARE(rig.panel.status, expected::StatusUploaded(256));
   QCOMPARE(rig.panel.progressPosition, 0);
   QVERIFY(!rig.Picture().pictureFile->isOpen());
@@ -545,9 +543,9 @@ void PictureStreamTest::replyStraddlingAChunkArrivesWhole() {
 
   QCOMPARE(rig.panel.appends, (QList<QByteArray>{ex::GprsLabel() + reply,
                                                  ex::PcLabel() + ex::kUploadEnd.toByteArray()}));
-  QCOMPARE(rig.port.keepingInput, (QList<QByteArray>{PictureBytes(1000).left(256),
-                                                     PictureBytes(1000).mid(256, 256),
-                                                     PictureBytes(1000).mid(512)}));
+  QCOMPARE(rig.port.keepingInput,
+           (QList<QByteArray>{PictureBytes(1000).left(256), PictureBytes(1000).mid(256, 256),
+                              PictureBytes(1000).mid(512)}));
 }
 
 QTEST_GUILESS_MAIN(PictureStreamTest)

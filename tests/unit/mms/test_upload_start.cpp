@@ -3,8 +3,8 @@
 #include "mms_rig.h"
 #include "support/expected.h"
 
-#include <QtTest>
 #include <unistd.h>
+#include <QtTest>
 
 using namespace zel;
 using namespace zel::test;
@@ -53,8 +53,8 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
 
   const QString path = rig.WriteFile(QStringLiteral("picture.jpg"), PictureBytes(length));
   if (readOnly) {
-    QVERIFY(QFile::setPermissions(
-        path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                            QFileDevice::ReadOther));
   }
   rig.chooser.next = path;
   rig.upload.BeginPictureUpload();

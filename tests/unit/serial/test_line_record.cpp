@@ -118,11 +118,13 @@ class LineRecordTest : public QObject {
     port.open = false;
     dialogue.SendToModule(ex::kSimQuery.toByteArray(), true);  // nothing reaches a closed port
     QVERIFY(!dialogue.SendPictureData(QByteArray(8, 'x')));
-    QCOMPARE(lines.list, (QList<QByteArray>{"10:00:00.001 > ATE0\\x0D\\x0A", "10:00:00.001 * 256",
-                                            "10:00:00.001 * 40", "10:00:00.001 > AT^MMSUPEND\\x0D\\x0A",
-                                            "10:00:00.001 > AT+CSQ\\x0D\\x0A"}));
-    QCOMPARE(port.Written(), ex::kEchoOff.toByteArray() + QByteArray(256, '\xFF') + QByteArray(40, 'x') +
-                                 ex::kUploadEnd.toByteArray() + ex::kSignalQuery.toByteArray());
+    QCOMPARE(lines.list,
+             (QList<QByteArray>{"10:00:00.001 > ATE0\\x0D\\x0A", "10:00:00.001 * 256",
+                                "10:00:00.001 * 40", "10:00:00.001 > AT^MMSUPEND\\x0D\\x0A",
+                                "10:00:00.001 > AT+CSQ\\x0D\\x0A"}));
+    QCOMPARE(port.Written(), ex::kEchoOff.toByteArray() + QByteArray(256, '\xFF') +
+                                 QByteArray(40, 'x') + ex::kUploadEnd.toByteArray() +
+                                 ex::kSignalQuery.toByteArray());
   }
 };
 

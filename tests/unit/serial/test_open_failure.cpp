@@ -46,28 +46,31 @@ void OpenFailureTest::reasonNamesTheDeviceAndTheWayOut_data() {
   OpenFailureFacts held;
   held.holder = PortHolder{4242, QStringLiteral("minicom -D /dev/ttyUSB0")};
 
-  QTest::newRow("no device for COM3") << int(OpenFailure::NoPortDevice) << 3 << none
-                                      << ex::kNoPortDevice.arg(3);
+  QTest::newRow("no device for COM3")
+      << int(OpenFailure::NoPortDevice) << 3 << none << ex::kNoPortDevice.arg(3);
   QTest::newRow("named device missing") << int(OpenFailure::NoSuchDevice) << 2 << fromEnvironment
                                         << ex::kNoSuchDeviceFromEnvironment.arg(2).arg(usb);
-  QTest::newRow("listed device gone") << int(OpenFailure::NoSuchDevice) << 1 << none
-                                      << ex::kNoSuchDeviceListed.arg(1).arg(usb);
-  QTest::newRow("device named by its path missing") << int(OpenFailure::NoSuchDevice) << 1 << byPath
-                                                   << ex::kNoSuchDeviceByPath.arg(usb);
+  QTest::newRow("listed device gone")
+      << int(OpenFailure::NoSuchDevice) << 1 << none << ex::kNoSuchDeviceListed.arg(1).arg(usb);
+  QTest::newRow("device named by its path missing")
+      << int(OpenFailure::NoSuchDevice) << 1 << byPath << ex::kNoSuchDeviceByPath.arg(usb);
   QTest::newRow("not in dialout") << int(OpenFailure::PermissionDenied) << 1 << outsider
-                                  << ex::kPermissionDenied.arg(1).arg(usb, QStringLiteral("dialout"),
+                                  << ex::kPermissionDenied.arg(1).arg(usb,
+                                                                      QStringLiteral("dialout"),
                                                                       QStringLiteral("li"));
-  QTest::newRow("device of another group") << int(OpenFailure::PermissionDenied) << 1 << otherGroup
-                                           << ex::kPermissionDenied.arg(1).arg(usb, QStringLiteral("uucp"),
-                                                                               QStringLiteral("li"));
+  QTest::newRow("device of another group")
+      << int(OpenFailure::PermissionDenied) << 1 << otherGroup
+      << ex::kPermissionDenied.arg(1).arg(usb, QStringLiteral("uucp"), QStringLiteral("li"));
   QTest::newRow("joined, not logged in again")
       << int(OpenFailure::PermissionDenied) << 1 << joined
-      << ex::kPermissionNotYetInForce.arg(1).arg(usb, QStringLiteral("dialout"), QStringLiteral("li"));
-  QTest::newRow("held by minicom") << int(OpenFailure::HeldByOther) << 1 << held
-                                   << ex::kHeldBy.arg(1).arg(usb, QStringLiteral("4242"),
-                                                             QStringLiteral("minicom -D /dev/ttyUSB0"));
-  QTest::newRow("held, holder unknown") << int(OpenFailure::HeldByOther) << 1 << none
-                                        << ex::kHeldByUnknown.arg(1).arg(usb);
+      << ex::kPermissionNotYetInForce.arg(1).arg(usb, QStringLiteral("dialout"),
+                                                 QStringLiteral("li"));
+  QTest::newRow("held by minicom")
+      << int(OpenFailure::HeldByOther) << 1 << held
+      << ex::kHeldBy.arg(1).arg(usb, QStringLiteral("4242"),
+                                QStringLiteral("minicom -D /dev/ttyUSB0"));
+  QTest::newRow("held, holder unknown")
+      << int(OpenFailure::HeldByOther) << 1 << none << ex::kHeldByUnknown.arg(1).arg(usb);
   QTest::newRow("rate refused") << int(OpenFailure::SettingsRefused) << 1 << none
                                 << ex::kSettingsRefused.arg(1).arg(usb, QStringLiteral("0"));
 }
@@ -81,7 +84,8 @@ void OpenFailureTest::reasonNamesTheDeviceAndTheWayOut() {
   result.failure = static_cast<OpenFailure>(failure);
   result.detail = QStringLiteral("Permission denied");
   const int rate = result.failure == OpenFailure::SettingsRefused ? 0 : 9600;
-  QCOMPARE(DescribeOpenFailure(port, QStringLiteral("/dev/ttyUSB0"), result, rate, facts), expected);
+  QCOMPARE(DescribeOpenFailure(port, QStringLiteral("/dev/ttyUSB0"), result, rate, facts),
+           expected);
 }
 
 void OpenFailureTest::holderIsReadFromTheLockFile() {

@@ -20,9 +20,8 @@ class PortNamesTest : public QObject {
     QTest::newRow("numbers, not letters")
         << QStringList{"/dev/ttyUSB10", "/dev/ttyS10", "/dev/ttyUSB2", "/dev/ttyS2"}
         << QStringList{"/dev/ttyUSB2", "/dev/ttyUSB10", "/dev/ttyS2", "/dev/ttyS10"};
-    QTest::newRow("ACM with USB")
-        << QStringList{"/dev/ttyAMA0", "/dev/ttyUSB1", "/dev/ttyACM0"}
-        << QStringList{"/dev/ttyACM0", "/dev/ttyUSB1", "/dev/ttyAMA0"};
+    QTest::newRow("ACM with USB") << QStringList{"/dev/ttyAMA0", "/dev/ttyUSB1", "/dev/ttyACM0"}
+                                  << QStringList{"/dev/ttyACM0", "/dev/ttyUSB1", "/dev/ttyAMA0"};
     QTest::newRow("none") << QStringList{} << QStringList{};
   }
   void adaptersComeFirstInNaturalOrder() {
@@ -89,18 +88,20 @@ class PortNamesTest : public QObject {
   void tooltipsDescribeTheAdapters() {
     const QList<ListedPort> listed = {
         {QStringLiteral("/dev/ttyUSB0"), QStringLiteral("FTDI"), QStringLiteral("FT232R USB UART")},
-        {QStringLiteral("/dev/ttyUSB1"), QStringLiteral("Prolific"), QStringLiteral("Prolific USB-Serial Controller")},
+        {QStringLiteral("/dev/ttyUSB1"), QStringLiteral("Prolific"),
+         QStringLiteral("Prolific USB-Serial Controller")},
         {QStringLiteral("/dev/ttyACM0"), QString(), QStringLiteral("USB Modem")},
         {QStringLiteral("/dev/ttyS0"), QString(), QString()},
     };
     qputenv("ZELMORAN_COM5", "/dev/ttyUSB1");
     const QStringList tips = PortTooltips(6, listed);
     qunsetenv("ZELMORAN_COM5");
-    QCOMPARE(tips, (QStringList{QStringLiteral("/dev/ttyUSB0 — FTDI FT232R USB UART"),
-                                QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller"),
-                                QStringLiteral("/dev/ttyACM0 — USB Modem"), QStringLiteral("/dev/ttyS0"),
-                                QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller"),
-                                zel::expected::open_failure::kNoDeviceTooltip.arg(6)}));
+    QCOMPARE(tips,
+             (QStringList{QStringLiteral("/dev/ttyUSB0 — FTDI FT232R USB UART"),
+                          QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller"),
+                          QStringLiteral("/dev/ttyACM0 — USB Modem"), QStringLiteral("/dev/ttyS0"),
+                          QStringLiteral("/dev/ttyUSB1 — Prolific USB-Serial Controller"),
+                          zel::expected::open_failure::kNoDeviceTooltip.arg(6)}));
   }
 };
 

@@ -2,11 +2,11 @@
 // component on a pseudo-terminal.
 
 #include "link/module_dialogue.h"
-#include "support/expected.h"
-#include "support/pty_peer.h"
 #include "serial/port_toggle.h"
 #include "serial/serial_port.h"
+#include "support/expected.h"
 #include "support/fake_panel.h"
+#include "support/pty_peer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -130,14 +130,20 @@ class PortToggleTest : public QObject {
     QTest::addColumn<int>("port");
     QTest::addColumn<int>("rate");
     QTest::addColumn<int>("lineSpeed");
-    QTest::newRow("first entries") << "COM1" << "9600" << 1 << 9600 << int(B9600);
-    QTest::newRow("no entry selected") << "" << "115200" << 1 << 115200 << int(B115200);
-    QTest::newRow("full-width digits") << "COM3" << QStringLiteral("１１５２００") << 3 << 115200
-                                       << int(B115200);
-    QTest::newRow("typed rate") << "COM15" << " 57600bps" << 15 << 57600 << int(B57600);
-    QTest::newRow("typed port beyond the entries") << "COM16" << "9600" << 16 << 9600 << int(B9600);
-    QTest::newRow("typed port in lower case") << "com3" << "9600" << 3 << 9600 << int(B9600);
-    QTest::newRow("typed port, blanks around") << " COM3 " << "9600" << 3 << 9600 << int(B9600);
+    QTest::newRow("first entries") << "COM1"
+                                   << "9600" << 1 << 9600 << int(B9600);
+    QTest::newRow("no entry selected") << ""
+                                       << "115200" << 1 << 115200 << int(B115200);
+    QTest::newRow("full-width digits")
+        << "COM3" << QStringLiteral("１１５２００") << 3 << 115200 << int(B115200);
+    QTest::newRow("typed rate") << "COM15"
+                                << " 57600bps" << 15 << 57600 << int(B57600);
+    QTest::newRow("typed port beyond the entries") << "COM16"
+                                                   << "9600" << 16 << 9600 << int(B9600);
+    QTest::newRow("typed port in lower case") << "com3"
+                                              << "9600" << 3 << 9600 << int(B9600);
+    QTest::newRow("typed port, blanks around") << " COM3 "
+                                               << "9600" << 3 << 9600 << int(B9600);
   }
   void settingsComeFromTheBoxes() {
     QFETCH(QString, portText);
@@ -166,17 +172,21 @@ class PortToggleTest : public QObject {
     QTest::addColumn<QString>("rateText");
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing device")
-        << QByteArray("/dev/zelmoran-no-such-tty") << "COM1" << "9600"
+        << QByteArray("/dev/zelmoran-no-such-tty") << "COM1"
+        << "9600"
         << zel::expected::open_failure::kNoSuchDeviceFromEnvironment.arg(1).arg(
                QStringLiteral("/dev/zelmoran-no-such-tty"));
-    QTest::newRow("rate 0") << QByteArray() << "COM1" << "fast"
-                            << QStringLiteral("不接受这组线路设置：0 bps");
+    QTest::newRow("rate 0") << QByteArray() << "COM1"
+                            << "fast" << QStringLiteral("不接受这组线路设置：0 bps");
     // Text that names no port opens none, not COM1 (here the pty, which
     // would answer): the reason says what the box takes.
     const QString& unnamed = zel::expected::open_failure::kNotAPortName;
-    QTest::newRow("blank inside the name") << QByteArray() << "COM 3" << "9600" << unnamed.arg("COM 3");
-    QTest::newRow("number alone") << QByteArray() << " 3 " << "9600" << unnamed.arg("3");
-    QTest::newRow("device name") << QByteArray() << "ttyUSB0" << "9600" << unnamed.arg("ttyUSB0");
+    QTest::newRow("blank inside the name") << QByteArray() << "COM 3"
+                                           << "9600" << unnamed.arg("COM 3");
+    QTest::newRow("number alone") << QByteArray() << " 3 "
+                                  << "9600" << unnamed.arg("3");
+    QTest::newRow("device name") << QByteArray() << "ttyUSB0"
+                                 << "9600" << unnamed.arg("ttyUSB0");
   }
   void failedOpenReturnsToPortClosed() {
     QFETCH(QByteArray, device);
@@ -192,7 +202,8 @@ class PortToggleTest : public QObject {
     toggle_->ToggleSerialPort();
     QVERIFY(!port_->IsOpen());
     QCOMPARE(panel_->openFailures.size(), 1);
-    QVERIFY2(panel_->openFailures.first().contains(reason), qPrintable(panel_->openFailures.first()));
+    QVERIFY2(panel_->openFailures.first().contains(reason),
+             qPrintable(panel_->openFailures.first()));
     VerifyPortClosedState();
     QCOMPARE(panel_->status, QByteArray("unchanged"));
     QVERIFY(!dialogue_->State().pictureUploaded);

@@ -2,11 +2,11 @@
 // in arrival order, nesting inside waits, Close from the handler, the discard
 // and the drain of Send, and the loss of the device.
 
-#include "support/fake_serial_device.h"
 #include "link/module_dialogue.h"
 #include "serial/serial_port.h"
 #include "support/fake_panel.h"
 #include "support/fake_port.h"
+#include "support/fake_serial_device.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -47,8 +47,7 @@ class SerialDeliveryTest : public QObject {
   void deliversEveryByteInArrivalOrder_data() {
     QTest::addColumn<QList<QByteArray>>("arrivals");
     QTest::newRow("one reply") << QList<QByteArray>{"\r\nOK\r\n"};
-    QTest::newRow("NUL and high bytes")
-        << QList<QByteArray>{QByteArray("\0A\0\xff\x80\0", 6)};
+    QTest::newRow("NUL and high bytes") << QList<QByteArray>{QByteArray("\0A\0\xff\x80\0", 6)};
     QTest::newRow("split arrivals")
         << QList<QByteArray>{"ATE0\r", "\n\r\nO", QByteArray(1, '\0'), "K\r\n"};
     QTest::newRow("large burst") << QList<QByteArray>{QByteArray(200000, 'x') + "end"};
@@ -92,8 +91,8 @@ class SerialDeliveryTest : public QObject {
     });
     device_->Receive("abcd");
     Settle();
-    const QList<QPair<char, int>> expected{{'a', 0}, {'b', 1}, {'c', 1}, {'d', 2},
-                                           {'X', 2}, {'Y', 2}};
+    const QList<QPair<char, int>> expected{{'a', 0}, {'b', 1}, {'c', 1},
+                                           {'d', 2}, {'X', 2}, {'Y', 2}};
     QCOMPARE(log, expected);
   }
 

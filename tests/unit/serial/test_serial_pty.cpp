@@ -1,14 +1,13 @@
 // The real component (QSerialPort) over a pseudo-terminal: what a pty can
 // show of the Linux traps (leftover input at open, hang-up, locks, reasons).
 
+#include "serial/serial_port.h"
 #include "support/cpu_time.h"
 #include "support/expected.h"
 #include "support/pty_peer.h"
-#include "serial/serial_port.h"
 
 #include <QSignalSpy>
 #include <QTest>
-
 
 using zel::SerialPort;
 using zel::test::PtyPeer;
@@ -62,7 +61,8 @@ class SerialPtyTest : public QObject {
       for (int v = 0; v < 256; ++v) picture.append(static_cast<char>(v ^ round));
     }
     picture.append("tail");
-    for (qsizetype at = 0; at < picture.size(); at += 256) QVERIFY(port_->Send(picture.mid(at, 256)));
+    for (qsizetype at = 0; at < picture.size(); at += 256)
+      QVERIFY(port_->Send(picture.mid(at, 256)));
     QCOMPARE(peer_->Read(2000, picture.size()), picture);
   }
 
@@ -94,8 +94,9 @@ class SerialPtyTest : public QObject {
     qputenv("ZELMORAN_COM1", "/dev/zelmoran-no-such-tty");
     QVERIFY(!port_->Open());
     QVERIFY(!port_->IsOpen());
-    QCOMPARE(port_->LastOpenError(), zel::expected::open_failure::kNoSuchDeviceFromEnvironment.arg(1).arg(
-                                          QStringLiteral("/dev/zelmoran-no-such-tty")));
+    QCOMPARE(port_->LastOpenError(),
+             zel::expected::open_failure::kNoSuchDeviceFromEnvironment.arg(1).arg(
+                 QStringLiteral("/dev/zelmoran-no-such-tty")));
   }
 
   void secondHolderIsToldTheDeviceIsHeld() {
@@ -117,7 +118,8 @@ class SerialPtyTest : public QObject {
     port_->Settings().SetBaudRate(0);
     QVERIFY(!port_->Open());
     QCOMPARE(port_->LastOpenError(),
-             zel::expected::open_failure::kSettingsRefused.arg(1).arg(peer_->SlavePath(), QStringLiteral("0")));
+             zel::expected::open_failure::kSettingsRefused.arg(1).arg(peer_->SlavePath(),
+                                                                      QStringLiteral("0")));
     QVERIFY(!port_->IsOpen());
   }
 };
