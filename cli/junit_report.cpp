@@ -35,7 +35,7 @@ QString XmlSafe(const QString& text) {
   return safe;
 }
 
-QString Seconds(qint64 ms) { return QString::number(ms / 1000.0, 'f', 3); }
+QString Seconds(qint64 ms) { return QString::number(static_cast<double>(ms) / 1000.0, 'f', 3); }
 
 // The error's type: what kind of trouble the exit code stands for.
 QString ErrorType(int exitCode) {

@@ -53,6 +53,7 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   };
 
   std::vector<std::unique_ptr<PortThread>> threads;
+  threads.reserve(commandLine.ports.size());
   for (int i = 0; i < commandLine.ports.size(); ++i) {
     threads.push_back(std::make_unique<PortThread>(i, commandLine.ports.at(i), commandLine.job,
                                                    sink, [&channel, i] { channel.PortEnded(i); }));

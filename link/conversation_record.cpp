@@ -10,7 +10,7 @@ namespace zel::record {
 
 namespace {
 
-constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+constexpr qint64 kDayMs = qint64{24} * 60 * 60 * 1000;
 constexpr qsizetype kTimeLength = 12;  // "HH:MM:SS.zzz"
 
 QByteArray TwoDigits(int n) { return QByteArray::number(n).rightJustified(2, '0'); }
@@ -129,7 +129,7 @@ QByteArray TimeText(QTime time) {
   // Digit by digit: a record writes one per entry, a picture an entry per chunk.
   const int parts[] = {time.hour(), time.minute(), time.second()};
   char text[kTimeLength];
-  for (int i = 0; i < 3; ++i) {
+  for (qsizetype i = 0; i < 3; ++i) {
     text[i * 3] = static_cast<char>('0' + parts[i] / 10);
     text[i * 3 + 1] = static_cast<char>('0' + parts[i] % 10);
     text[i * 3 + 2] = i < 2 ? ':' : '.';

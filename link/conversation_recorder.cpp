@@ -56,7 +56,7 @@ QDateTime ConversationRecorder::Now() {
 }
 
 QTime ConversationRecorder::TimeOfDay() {
-  constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+  constexpr qint64 kDayMs = qint64{24} * 60 * 60 * 1000;
   const qint64 ms = LocalMs() % kDayMs;
   return QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms < 0 ? ms + kDayMs : ms));
 }

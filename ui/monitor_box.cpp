@@ -57,7 +57,7 @@ MonitorBox::MonitorBox(QWidget* parent)
   recordStarted_ = recorder_.Now();
 }
 
-void MonitorBox::SetClock(std::function<QTime()> clock) {
+void MonitorBox::SetClock(const std::function<QTime()>& clock) {
   clock_ = clock;
   // The record's times are the monitor's.
   recorder_.SetClock([clock] { return QDateTime(QDate::currentDate(), clock()); });

@@ -62,7 +62,7 @@ class MonitorBox : public QPlainTextEdit {
   // The menu, built once; its actions are named for tests.
   QMenu* ContextMenu() const { return menu_; }
   // Where times come from, for the monitor and its record (tests fix them).
-  void SetClock(std::function<QTime()> clock);
+  void SetClock(const std::function<QTime()>& clock);
   // Asks for the file to save to, empty when the operator cancels (tests
   // replace the file dialog).
   void SetSaveFileChooser(std::function<QString(QWidget*)> chooser) {

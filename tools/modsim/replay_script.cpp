@@ -9,7 +9,7 @@ namespace zel::modsim {
 namespace {
 
 constexpr char kFirstLine[] = "# zelmoran record 1";
-constexpr qint64 kDayMs = 24 * 60 * 60 * 1000;
+constexpr qint64 kDayMs = qint64{24} * 60 * 60 * 1000;
 constexpr qsizetype kTimeLength = 12;  // HH:MM:SS.zzz
 
 int Hex(char c) {
