@@ -376,8 +376,11 @@ void E2eCliCommands::moduleThatSaysMore_data() {
   QTest::addColumn<QString>("command");
   QTest::addColumn<bool>("notices");
   QTest::addColumn<int>("echoes");
+  // Seeds whose draws put a notice among the replies themselves: the notices
+  // that come on their own, at moments, cannot be counted on, for a fast job
+  // may end before the first of them is due.
   QTest::newRow("check, notices") << QStringList{"--notices", "21"} << "check" << true << 0;
-  QTest::newRow("send, notices") << QStringList{"--notices", "42"} << "send" << true << 0;
+  QTest::newRow("send, notices") << QStringList{"--notices", "9"} << "send" << true << 0;
   // The three queries; the upload start, its end and the send command.
   QTest::newRow("check, echo back") << QStringList{"--echo-after-restart"} << "check" << false << 3;
   QTest::newRow("send, echo back") << QStringList{"--echo-after-restart"} << "send" << false << 3;

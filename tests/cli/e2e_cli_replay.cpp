@@ -71,7 +71,7 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne_data() {
       << QStringList{"send", "PICTURE", "--to", "13800138000"} << 1
       << cli::Failed(1, cli::MmsFailed()) << ex::kBanner.toByteArray() << false;
   QTest::newRow("send: notices, a restart mid-upload, a refused send")
-      << QStringList{"--notices",    "42",   "--restart-after", "1000",
+      << QStringList{"--notices",    "9",    "--restart-after", "1000",
                      "--mms-result", "fail", "--mms-delay",     "50"}
       << QStringList{"send", "PICTURE", "--to", "13800138000"} << 1
       << cli::Failed(1, cli::MmsFailed()) << ex::kBanner.toByteArray() << true;
@@ -118,7 +118,7 @@ void E2eCliReplay::replayedRoadEndsAsTheRecordedOne() {
   QCOMPARE(replayed.LinesOf(replay.Device()), recorded.LinesOf(module.Device()));
   const QList<QByteArray> keptAgain = rec::Lines(again);
   QCOMPARE(rec::PayloadsOf(keptAgain, '|'), rec::PayloadsOf(kept, '|'));
-  QCOMPARE(rec::ModuleText(keptAgain), rec::ModuleText(kept));
+  QCOMPARE(rec::HeardText(keptAgain), rec::HeardText(kept));
   QCOMPARE(rec::PayloadsOf(keptAgain, '>'), rec::PayloadsOf(kept, '>'));
 
   QVERIFY(!replay.NextEvent("replay-done").isEmpty());

@@ -91,7 +91,7 @@ void E2eReplayTest::replayedRoadEndsAsTheRecordedOne_data() {
   QTest::newRow("a restart mid-upload, a refused send")
       << QStringList{"--restart-after", "1000", "--mms-result", "fail", "--mms-delay", "50"};
   QTest::newRow("notices, a restart mid-upload, a refused send")
-      << QStringList{"--notices",    "42",   "--restart-after", "1000",
+      << QStringList{"--notices",    "9",    "--restart-after", "1000",
                      "--mms-result", "fail", "--mms-delay",     "50"};
 }
 
@@ -140,7 +140,7 @@ void E2eReplayTest::replayedRoadEndsAsTheRecordedOne() {
 
   const QList<QByteArray> keptAgain = rec::Lines(replayedLog);
   QCOMPARE(rec::PayloadsOf(keptAgain, '|'), rec::PayloadsOf(kept, '|'));
-  QCOMPARE(rec::ModuleText(keptAgain), rec::ModuleText(kept));
+  QCOMPARE(rec::HeardText(keptAgain), rec::HeardText(kept));
   QCOMPARE(rec::PayloadsOf(keptAgain, '>'), rec::PayloadsOf(kept, '>'));
   // The screen differs only in its times.
   static const QRegularExpression time(QStringLiteral(R"(\d\d:\d\d:\d\d\.\d\d\d )"));

@@ -58,4 +58,26 @@ inline QByteArray ModuleText(const QList<QByteArray>& lines) {
   return PayloadsOf(lines, '<').join();
 }
 
+// The module's bytes that reached the host, escaped: as ModuleText, without
+// the first N bytes of the `<` entries after each `! discarded N`, which the
+// host dropped unread (a replay never sends them).
+inline QByteArray HeardText(const QList<QByteArray>& lines) {
+  QByteArray heard;
+  qsizetype unread = 0;
+  for (const QByteArray& line : lines) {
+    if (!IsEntry(line)) continue;
+    const QByteArray payload = PayloadOf(line);
+    if (TagOf(line) == '!' && payload.startsWith("discarded ")) {
+      unread += payload.mid(10).toLongLong();
+      continue;
+    }
+    if (TagOf(line) != '<') continue;
+    qsizetype at = 0;
+    // An escaped byte is "\xNN"; any other character is a byte of its own.
+    for (; unread > 0 && at < payload.size(); --unread) at += payload.at(at) == '\\' ? 4 : 1;
+    heard += payload.mid(at);
+  }
+  return heard;
+}
+
 }  // namespace zel::test::record
