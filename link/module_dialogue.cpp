@@ -22,6 +22,9 @@ constexpr int kQuietReportMs = 1000;
 }  // namespace
 
 ModuleDialogue::ModuleDialogue(Panel& panel, ModulePort& port) : panel_(panel), port_(port) {
+  state_.uploadStartCommand = wire::kUploadStartWord.toByteArray();
+  state_.uploadEndCommand = wire::kUploadEndWord.toByteArray();
+  state_.mmsSendCommand = wire::kMmsSendWord.toByteArray();
   quietTimer_.setSingleShot(true);
   QObject::connect(&quietTimer_, &QTimer::timeout, [this] { OnQuietTimer(); });
 }
@@ -149,16 +152,16 @@ void ModuleDialogue::ClosePort() {
   // What the module said that no reply row logged is shown before the line goes.
   ReportUnrecognisedBytes();
   port_.Close();
+  portOpen_ = false;
   SetActionButtonsDisabled(true);
   panel_.SetPortBoxEnabled(true);
   panel_.SetRateBoxEnabled(true);
   panel_.SetToggleCaption(texts::CaptionOpen());
 }
 
-void ModuleDialogue::InitCommandWords() {
-  state_.uploadStartCommand = wire::kUploadStartWord.toByteArray();
-  state_.uploadEndCommand = wire::kUploadEndWord.toByteArray();
-  state_.mmsSendCommand = wire::kMmsSendWord.toByteArray();
+void ModuleDialogue::EnterPortOpenState() {
+  portOpen_ = true;
+  panel_.SetToggleCaption(texts::CaptionClose());
 }
 
 void ModuleDialogue::ReleaseLinkState() {

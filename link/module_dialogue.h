@@ -23,6 +23,9 @@ namespace zel {
 class ConversationRecorder;
 struct ReplyRow;
 
+// The two line rates the module can be switched to.
+enum class SwitchRate : uint8_t { Bps115200, Bps9600 };
+
 class ModuleDialogue {
  public:
   ModuleDialogue(Panel& panel, ModulePort& port);
@@ -63,9 +66,13 @@ class ModuleDialogue {
   // buttons disabled, both combo boxes enabled and the open/close button
   // offers to open. The status line is the caller's: each cause says its own.
   void ClosePort();
+  // The port opened: the open/close button offers to close it.
+  void EnterPortOpenState();
+  // Whether the operator has the port open: from a successful open to the
+  // next ClosePort. A port the device dropped counts as open until its loss
+  // has been handled; the open/close button is drawn from this.
+  bool PortOpen() const { return portOpen_; }
 
-  // Stores the three command words (window creation).
-  void InitCommandWords();
   // The exit hook: frees the record's texts and buffers; runs once.
   void ReleaseLinkState();
   bool Released() const { return released_; }
@@ -111,7 +118,12 @@ class ModuleDialogue {
   void SignalStep();
 
   // --- temporary rate switch (baud_switch.cpp) ---
+  // Asks the module for the rate NextSwitchRate() names; the next switch
+  // then asks for the other one.
   void SwitchModuleBaudRate();
+  SwitchRate NextSwitchRate() const { return nextSwitchRate_; }
+  // The rate the next switch asks for; the rate button names it.
+  void SetNextSwitchRate(SwitchRate rate);
   void CompleteBaudSwitch();
   // The module refused the switch (ERROR): it keeps its rate, so the flag
   // is cleared and the button offers the same switch again.
@@ -192,6 +204,8 @@ class ModuleDialogue {
   // confirmation that answers the restart leaves it standing.
   bool restartNoticeStands_ = false;
   bool actionButtonsDisabled_ = true;  // as the window starts
+  bool portOpen_ = false;
+  SwitchRate nextSwitchRate_ = SwitchRate::Bps115200;  // as the window starts
   QTimer quietTimer_;
   QElapsedTimer sinceLastByte_;
 };

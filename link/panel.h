@@ -1,6 +1,9 @@
 #pragma once
-// The window's controls as the dialogue uses them. Texts are GBK; the window
-// converts at its edge. Implemented by the main window, and by fakes in tests.
+// The window's controls as the dialogue uses them: what the program shows,
+// and what the operator typed. Nothing the program showed is read back: the
+// captions, boxes and bar are drawn from the dialogue's state. Texts are GBK;
+// the window converts at its edge. Implemented by the main window, by the
+// console runner, and by fakes in tests.
 
 #include <QByteArray>
 #include <QString>
@@ -22,10 +25,8 @@ class Panel {
   virtual void SetPortBoxEnabled(bool enabled) = 0;
   virtual void SetRateBoxEnabled(bool enabled) = 0;
 
-  virtual QByteArray ToggleCaption() const = 0;  // 按钮_开关
-  virtual void SetToggleCaption(const QByteArray& caption) = 0;
-  virtual QByteArray BaudButtonCaption() const = 0;  // 按钮_临时波特率
-  virtual void SetBaudButtonCaption(const QByteArray& caption) = 0;
+  virtual void SetToggleCaption(const QByteArray& caption) = 0;      // 按钮_开关
+  virtual void SetBaudButtonCaption(const QByteArray& caption) = 0;  // 按钮_临时波特率
 
   // Text of the port box: an entry's name, or what the operator typed.
   virtual QString PortText() const = 0;
@@ -36,13 +37,13 @@ class Panel {
 
   virtual void SetProgressMaximum(int value) = 0;
   virtual void SetProgressPosition(int value) = 0;
-  virtual int ProgressPosition() const = 0;
 
   // Modal: the open-failure box with the reason as its detail.
   virtual void ShowOpenFailure(const QString& reason) = 0;
 
   // Bytes the module sent that no reply row logs. The dialogue hands them
-  // over only while the front end shows them, each byte once.
+  // over only while the front end shows them (the operator's switch), each
+  // byte once.
   virtual bool ShowsUnrecognisedBytes() const { return false; }
   virtual void ShowUnrecognisedBytes(const QByteArray& bytes) { Q_UNUSED(bytes); }
 };

@@ -76,9 +76,7 @@ void PictureUpload::BeginPictureUpload() {
   state.chunkSize = kChunkSize;
   const qint64 size = state.pictureFile->size();
   state.pictureLength = LengthField(size);
-  // Floating point on purpose: the upload's defined rule is the quotient and
-  // remainder of doubles, truncated. For every length that can occur it
-  // equals integer arithmetic; the unit tests pin the figures either way.
+  // Quotient and remainder of doubles, truncated (docs/kept-on-purpose.md).
   const double length = state.pictureLength;
   state.chunkCount = static_cast<int32_t>(TruncateToInt(length / state.chunkSize));
   state.tailLength = static_cast<int32_t>(TruncateToInt(std::fmod(length, state.chunkSize)));

@@ -196,13 +196,9 @@ void MainWindow::SetPortBoxEnabled(bool enabled) { portBox_->setEnabled(enabled)
 
 void MainWindow::SetRateBoxEnabled(bool enabled) { rateBox_->setEnabled(enabled); }
 
-QByteArray MainWindow::ToggleCaption() const { return gbk::Encode(toggleButton_->text()); }
-
 void MainWindow::SetToggleCaption(const QByteArray& caption) {
   toggleButton_->setText(Caption(caption));
 }
-
-QByteArray MainWindow::BaudButtonCaption() const { return gbk::Encode(baudButton_->text()); }
 
 void MainWindow::SetBaudButtonCaption(const QByteArray& caption) {
   baudButton_->setText(Caption(caption));
@@ -219,8 +215,6 @@ QString MainWindow::TitleText() const { return titleBox_->text(); }
 void MainWindow::SetProgressMaximum(int value) { progress_->SetMaximum(value); }
 
 void MainWindow::SetProgressPosition(int value) { progress_->SetPosition(value); }
-
-int MainWindow::ProgressPosition() const { return progress_->Position(); }
 
 void MainWindow::ShowOpenFailure(const QString& reason) { ShowOpenFailureBox(reason); }
 

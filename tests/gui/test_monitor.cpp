@@ -127,7 +127,6 @@ void MonitorTest::helpReplacesTheLogWithTheGuide() {
 void MonitorTest::clearDuringAReplyStillLogsTheWholeReply() {
   zel::test::FakePort port;
   zel::ModuleDialogue dialogue(*window_, port);
-  dialogue.InitCommandWords();
   dialogue.SendToModule("AT\r\n", true);
 
   const QByteArray reply = "\r\nMMS SENDING...\r\n";
