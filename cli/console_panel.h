@@ -27,7 +27,7 @@ class ConsolePanel : public Panel {
     title_ = title;
   }
 
-  void AppendToMonitor(const QByteArray& text) override {
+  void AppendToMonitor(MonitorEntry, const QByteArray& text) override {
     if (recorder) recorder->MonitorAppended(text);
   }
   void SetStatusCaption(const QByteArray& text) override {

@@ -41,7 +41,7 @@ bool ModuleDialogue::SendToModule(const QByteArray& data, bool echo) {
 bool ModuleDialogue::WriteCommand(const QByteArray& data, bool echo, bool keepInput) {
   ClearReceiveBuffer();
   linesSetAside_.NoteCommandSent(data, keepInput);
-  if (echo) AppendToMonitor(JoinText({texts::PcLabel(), BytesToText(data)}));
+  if (echo) AppendToMonitor(MonitorEntry::Command, JoinText({texts::PcLabel(), BytesToText(data)}));
   if (closing_) return false;
   // Recorded before the write: the answer may arrive while it is under way.
   if (recorder_ && port_.IsOpen() && !data.isEmpty()) recorder_->CommandWritten(data);
@@ -61,7 +61,7 @@ bool ModuleDialogue::SendStreamEndCommand(const QByteArray& command) {
 void ModuleDialogue::LogReply(const QByteArray& label) {
   // Without the unrecognised-data display nothing was shown before: the
   // whole buffer.
-  AppendToMonitor(JoinText({label, state_.receiveBuffer.Unreported()}));
+  AppendToMonitor(MonitorEntry::Reply, JoinText({label, state_.receiveBuffer.Unreported()}));
   state_.receiveBuffer.MarkReported();
 }
 
@@ -143,9 +143,9 @@ void ModuleDialogue::CutStreamForRestart() {
   restartNoticeStands_ = true;
 }
 
-void ModuleDialogue::AppendToMonitor(const QByteArray& text) {
+void ModuleDialogue::AppendToMonitor(MonitorEntry kind, const QByteArray& text) {
   if (closing_) return;
-  panel_.AppendToMonitor(text);
+  panel_.AppendToMonitor(kind, text);
 }
 
 void ModuleDialogue::ClosePort() {

@@ -60,7 +60,7 @@ class ModuleDialogue {
   void ClearReceiveBuffer();
   void SetStatus(const QByteArray& text);
   void SetActionButtonsDisabled(bool disabled);
-  void AppendToMonitor(const QByteArray& text);
+  void AppendToMonitor(MonitorEntry kind, const QByteArray& text);
 
   // The one way into the port-closed state: the port is closed, the action
   // buttons disabled, both combo boxes enabled and the open/close button

@@ -7,17 +7,30 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 
 namespace zel {
 
 enum class ActionButton { Send, Upload, Test, TempBaud };
 
+// What an entry of the monitor is, so a front end formats it by its kind and
+// never by its text. Bytes no reply explains are no entry of these: they go
+// to ShowUnrecognisedBytes.
+enum class MonitorEntry : uint8_t {
+  Command,  // a command written to the module, after its "PC：" label
+  Reply,    // a reply of the module, after its "GPRS：" label
+  Notice,   // a line the module said on its own, or its echo, labelled as a reply
+  Verdict,  // a judgement of the connection test
+  Message,  // the program's own word to the operator (a refused picture, say)
+};
+
 class Panel {
  public:
   virtual ~Panel() = default;
 
-  // The monitor: append a GBK text ("\r\n" is a line break), shown as plain text.
-  virtual void AppendToMonitor(const QByteArray& text) = 0;
+  // The monitor: append a GBK text ("\r\n" is a line break), shown as plain
+  // text, labels included.
+  virtual void AppendToMonitor(MonitorEntry kind, const QByteArray& text) = 0;
   // The status label's caption.
   virtual void SetStatusCaption(const QByteArray& text) = 0;
 

@@ -47,7 +47,8 @@ bool ModuleDialogue::SetAsideCompletedLine() {
   const QByteArray bytes = buffer.Bytes().sliced(from);
   // Logged as a reply is, without what was shown already as unrecognised.
   const qsizetype unshown = std::min(bytes.size(), buffer.Unreported().size());
-  AppendToMonitor(JoinText({texts::GprsLabel(), QByteArrayView(bytes).last(unshown)}));
+  AppendToMonitor(MonitorEntry::Notice,
+                  JoinText({texts::GprsLabel(), QByteArrayView(bytes).last(unshown)}));
   buffer.Truncate(from);
   if (events_) events_->LineSetAside(kind, bytes);
   return !closing_;
@@ -56,7 +57,7 @@ bool ModuleDialogue::SetAsideCompletedLine() {
 void ModuleDialogue::RefuseUploadStart() {
   SetUploadStartPending(false);
   if (closePicture_) closePicture_();
-  AppendToMonitor(texts::UploadRefusedByModule());
+  AppendToMonitor(MonitorEntry::Message, texts::UploadRefusedByModule());
 }
 
 bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {

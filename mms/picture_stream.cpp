@@ -122,7 +122,8 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
   if (state.pictureFile) state.pictureFile->close();
   // The module still gets its end command: it must leave upload mode,
   // whatever it now holds.
-  if (changed) dialogue_.AppendToMonitor(texts::PictureChangedDuringUpload());
+  if (changed)
+    dialogue_.AppendToMonitor(MonitorEntry::Message, texts::PictureChangedDuringUpload());
 
   // A closing window may have lost its controls and must not hear from the
   // module again: nothing more is written or shown. A restarted module is

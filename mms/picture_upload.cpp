@@ -81,10 +81,11 @@ void PictureUpload::BeginPictureUpload() {
   state.chunkCount = static_cast<int32_t>(TruncateToInt(length / state.chunkSize));
   state.tailLength = static_cast<int32_t>(TruncateToInt(std::fmod(length, state.chunkSize)));
 
-  dialogue_.AppendToMonitor(
-      JoinText({texts::PictureLengthPrefix(), QByteArray::number(size), wire::kLineEnd}));
+  dialogue_.AppendToMonitor(MonitorEntry::Message,
+                            JoinText({texts::PictureLengthPrefix(), QByteArray::number(size),
+                                      wire::kLineEnd}));
   if (state.pictureLength > kMaxPictureLength) {
-    dialogue_.AppendToMonitor(texts::PictureTooLarge());
+    dialogue_.AppendToMonitor(MonitorEntry::Message, texts::PictureTooLarge());
     state.pictureFile->close();
     DropPendingUploadStart();
     if (events) events->UploadRefused();

@@ -172,13 +172,19 @@ QPushButton* MainWindow::ActionButtonWidget(ActionButton button) const {
 
 // --- Panel ---
 
-void MainWindow::AppendToMonitor(const QByteArray& text) {
-  // Commands and replies come with their labels; the verdicts of the
-  // connection test are the dialogue's own words and get no time.
-  if (text.startsWith(texts::PcLabel()) || text.startsWith(texts::GprsLabel())) {
-    monitor_->AppendLogged(text);
-  } else {
-    monitor_->Append(text);
+void MainWindow::AppendToMonitor(MonitorEntry kind, const QByteArray& text) {
+  // What went to and came from the module gets a time when times are shown;
+  // the verdicts and messages are the program's own words and get none.
+  switch (kind) {
+    case MonitorEntry::Command:
+    case MonitorEntry::Reply:
+    case MonitorEntry::Notice:
+      monitor_->AppendLogged(text);
+      return;
+    case MonitorEntry::Verdict:
+    case MonitorEntry::Message:
+      monitor_->Append(text);
+      return;
   }
 }
 

@@ -35,7 +35,7 @@ class MainWindow : public QWidget, public Panel {
   ~MainWindow() override;
 
   // --- Panel ---
-  void AppendToMonitor(const QByteArray& text) override;
+  void AppendToMonitor(MonitorEntry kind, const QByteArray& text) override;
   void SetStatusCaption(const QByteArray& text) override;
   void SetActionButtonDisabled(ActionButton button, bool disabled) override;
   void SetPortBoxEnabled(bool enabled) override;

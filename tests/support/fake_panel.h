@@ -14,8 +14,10 @@ namespace zel::test {
 
 class FakePanel : public Panel {
  public:
-  // Everything appended to the monitor, as GBK bytes, one entry per append.
+  // Everything appended to the monitor, as GBK bytes, one entry per append,
+  // and the kind of each.
   QList<QByteArray> appends;
+  QList<MonitorEntry> kinds;
   QList<QByteArray> statuses;  // every caption the status label received
   QByteArray status;
   std::map<ActionButton, bool> disabled{{ActionButton::Send, true},
@@ -50,7 +52,10 @@ class FakePanel : public Panel {
                        [value](const auto& kv) { return kv.second == value; });
   }
 
-  void AppendToMonitor(const QByteArray& text) override { appends.append(text); }
+  void AppendToMonitor(MonitorEntry kind, const QByteArray& text) override {
+    appends.append(text);
+    kinds.append(kind);
+  }
   void SetStatusCaption(const QByteArray& text) override {
     status = text;
     statuses.append(text);
