@@ -35,7 +35,7 @@ void ModuleDialogue::SwitchModuleBaudRate() {
 
 void ModuleDialogue::SetNextSwitchRate(SwitchRate rate) {
   nextSwitchRate_ = rate;
-  if (!closing_) panel_.SetBaudButtonCaption(Caption(rate));
+  if (!Closing()) panel_.SetBaudButtonCaption(Caption(rate));
 }
 
 // Runs inside the delivery of the OK's last byte. After two clicks both flags

@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/module_port.h"
 #include "link/panel.h"
+#include "link/waits.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -15,8 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-class QEventLoop;
 
 namespace zel {
 
@@ -85,16 +84,14 @@ class ModuleDialogue {
   // A reply row logs only what was not shown this way.
   void ReportUnrecognisedBytes();
 
-  // --- waits ---
+  // --- waits (link/waits.h) ---
   // Both dispatch window events, so any handler may run nested inside them.
   // They return false once the window is closing: the caller must then end
   // without touching controls or writing to the module.
-  bool Delay(int ms);
-  bool ProcessEvents();
-  // Hears every Delay as it begins, with the milliseconds asked for: the
-  // waits are part of the conversation's timing, so they can be traced.
+  bool Delay(int ms) { return waits_.Delay(ms); }
+  bool ProcessEvents() { return waits_.ProcessEvents(); }
   void SetWaitObserver(std::function<void(int ms)> observer) {
-    waitObserver_ = std::move(observer);
+    waits_.SetObserver(std::move(observer));
   }
   // Keeps what goes to the module in a conversation record (nullptr: none):
   // each command as written, and of the picture data only its count.
@@ -103,10 +100,10 @@ class ModuleDialogue {
   // The window is going away: every wait, including one under way, returns
   // at once from now on, and the controls are no longer touched.
   void BeginShutdown();
-  bool Closing() const { return closing_; }
+  bool Closing() const { return waits_.Closing(); }
   // A Delay is under way: a handler of the dialogue waits to go on (the
   // banner's row, say, still has its echo-off to send).
-  bool Waiting() const { return !waits_.empty(); }
+  bool Waiting() const { return waits_.Waiting(); }
 
   // --- reply dispatcher (reply_dispatcher.cpp) ---
   void OnModuleByte(uint8_t received);
@@ -188,11 +185,9 @@ class ModuleDialogue {
   std::function<void()> closePicture_;
   LinesSetAside linesSetAside_;
   DialogueEvents* events_ = nullptr;
-  std::function<void(int ms)> waitObserver_;
   ConversationRecorder* recorder_ = nullptr;
-  bool closing_ = false;
+  Waits waits_;
   bool released_ = false;
-  std::vector<QEventLoop*> waits_;  // the Delay loops under way, innermost last
   bool lineHeld_ = false;
   bool streamCut_ = false;
   struct HeldCommand {

@@ -21,7 +21,7 @@ constexpr int kEchoOffDelayMs = 10;
 
 void ModuleDialogue::OnModuleByte(uint8_t received) {
   // A byte that reaches a closing window belongs to no conversation any more.
-  if (closing_) return;
+  if (Closing()) return;
   if (events_) events_->ByteReceived(received);
   // The byte joins the buffer as its one-byte text: the byte 0 makes the
   // empty text (CharFromCode) and leaves the buffer as it was; the rows are
@@ -51,7 +51,7 @@ bool ModuleDialogue::SetAsideCompletedLine() {
                   JoinText({texts::GprsLabel(), QByteArrayView(bytes).last(unshown)}));
   buffer.Truncate(from);
   if (events_) events_->LineSetAside(kind, bytes);
-  return !closing_;
+  return !Closing();
 }
 
 void ModuleDialogue::RefuseUploadStart() {
@@ -98,7 +98,7 @@ bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
         // The upload start wins: a pending rate switch waits for a later OK.
         SetUploadStartPending(false);
         if (streamPicture_) streamPicture_();
-        return !closing_;
+        return !Closing();
       }
       if (state_.baud9600Pending || state_.baud115200Pending) CompleteBaudSwitch();
       return true;
