@@ -16,23 +16,17 @@ namespace zel {
 
 namespace {
 
-SerialPort* CreateSerialPort(ui::MainWindow& window) {
-  const char* name = "端口_串口";
-  const ui::ControlRow* row = ui::FindControlRow(name);
-  auto* port = new SerialPort(window.ParentWidget(row->parent));
-  port->setObjectName(QString::fromUtf8(name));
-  return port;
+constexpr char kPortName[] = "端口_串口";
+
+QObject* PortParent(const ui::MainWindow& window) {
+  return window.ParentWidget(ui::FindControlRow(kPortName)->parent);
 }
 
 }  // namespace
 
 App::App()
-    : port_(CreateSerialPort(window_)),
-      dialogue_(window_, *port_),
-      chooser_(window_.PictureDialog()),
-      upload_(dialogue_, window_, *port_, chooser_),
-      sender_(dialogue_, window_, upload_),
-      toggle_(dialogue_, window_, *port_) {
+    : chooser_(window_.PictureDialog()), station_(window_, chooser_, nullptr, PortParent(window_)) {
+  station_.Port().setObjectName(QString::fromUtf8(kPortName));
   QApplication::setWindowIcon(ui::AppIcon());
   // A Wayland compositor takes the window's name and icon from the desktop
   // entry its app id names (it has no other way to get an icon).
@@ -45,25 +39,14 @@ App::App()
   InitMainWindow();
 }
 
-App::~App() {
-  // The window, and the port with it, is destroyed after the members that the
-  // port's handlers reach: cut those ties before anything goes.
-  port_->SetByteHandler({});
-  port_->SetRecorder(nullptr);
-  dialogue_.SetRecorder(nullptr);
-  disconnect(port_, nullptr, this, nullptr);
-  port_->Close();
-}
+// The station cuts its port's ties to it before the window, and the port
+// with it, goes.
+App::~App() = default;
 
 void App::WireControls() {
-  port_->SetByteHandler([this](uint8_t byte) { dialogue_.OnModuleByte(byte); });
   // The monitor's record hears the line and the commands as well as the
   // monitor itself, so a saved log can be replayed.
-  port_->SetRecorder(&window_.Recorder());
-  dialogue_.SetRecorder(&window_.Recorder());
-  connect(port_, &SerialPort::deviceLost, this, [this] { toggle_.OnDeviceLost(); });
-  dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
-  dialogue_.SetPictureCloser([this] { upload_.ClosePicture(); });
+  station_.SetRecorder(&window_.Recorder());
 
   auto onClick = [this](QPushButton* button, auto handler) {
     connect(button, &QPushButton::clicked, this, handler);
@@ -71,16 +54,16 @@ void App::WireControls() {
   // Every open maps COMn afresh; the tooltips follow, so they name what opens.
   // (A close needs no listing of the system's devices.)
   onClick(window_.ToggleButton(), [this] {
-    if (!port_->IsOpen()) RefreshPortList();
-    toggle_.ToggleSerialPort();
+    if (!station_.Port().IsOpen()) RefreshPortList();
+    station_.TogglePort();
   });
   onClick(window_.ActionButtonWidget(ActionButton::Test),
-          [this] { dialogue_.StartConnectionTest(); });
+          [this] { station_.StartConnectionTest(); });
   onClick(window_.ActionButtonWidget(ActionButton::TempBaud),
-          [this] { dialogue_.SwitchModuleBaudRate(); });
+          [this] { station_.SwitchModuleBaudRate(); });
   onClick(window_.ActionButtonWidget(ActionButton::Upload),
-          [this] { upload_.BeginPictureUpload(); });
-  onClick(window_.ActionButtonWidget(ActionButton::Send), [this] { sender_.SendMms(); });
+          [this] { station_.BeginPictureUpload(); });
+  onClick(window_.ActionButtonWidget(ActionButton::Send), [this] { station_.SendMms(); });
   // 按钮_帮助 and 按钮_清空 are the window's own.
 
   RefreshPortList();
@@ -93,9 +76,8 @@ void App::RefreshPortList() { window_.SetPortToolTips(PortTooltips(window_.PortB
 
 void App::InitMainWindow() {
   window_.setWindowTitle(gbk::Decode(texts::WindowCaption()));
-  dialogue_.InitCommandWords();
   window_.SelectFirstEntries();
-  dialogue_.SetActionButtonsDisabled(true);
+  station_.Dialogue().SetActionButtonsDisabled(true);
 }
 
 void App::Show() {
@@ -106,15 +88,10 @@ void App::Show() {
 }
 
 void App::OnWindowClosing() {
-  dialogue_.BeginShutdown();
-  port_->Close();
+  station_.BeginShutdown();
   QCoreApplication::exit(0);
 }
 
-void App::Finish() {
-  if (dialogue_.Released()) return;
-  upload_.Release();
-  dialogue_.ReleaseLinkState();
-}
+void App::Finish() { station_.Release(); }
 
 }  // namespace zel

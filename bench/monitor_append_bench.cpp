@@ -27,7 +27,7 @@ double MicrosPerAppend(zel::ui::MainWindow& window, int first) {
   QElapsedTimer clock;
   clock.start();
   for (int i = 0; i < kMeasured; ++i) {
-    window.AppendToMonitor(Line(first + i));
+    window.AppendToMonitor(zel::MonitorEntry::Reply, Line(first + i));
     if (i % 50 == 0) QCoreApplication::processEvents();  // let it lay out and paint
   }
   QCoreApplication::processEvents();
@@ -48,7 +48,9 @@ int main(int argc, char* argv[]) {
   QElapsedTimer fill;
   fill.start();
   int i = kMeasured;
-  while (window.MonitorBytes().size() < kFill) window.AppendToMonitor(Line(i++));
+  while (window.MonitorBytes().size() < kFill) {
+    window.AppendToMonitor(zel::MonitorEntry::Reply, Line(i++));
+  }
   QCoreApplication::processEvents();
   const double fillSeconds = fill.nsecsElapsed() / 1e9;
 

@@ -1,13 +1,12 @@
 #pragma once
-// The window's controls as the console keeps them: the captions and typed
-// texts the dialogue reads, and the open-failure box, which the console
-// turns into a result. What the monitor and the status line would show goes
+// The window's controls as the console keeps them: the typed texts the
+// dialogue reads, and the open-failure box, which the console turns into a
+// result. What the monitor and the status line would show goes
 // only to the port's record, when one is kept: the console learns outcomes
 // from the dialogue's events instead.
 
 #include "link/conversation_recorder.h"
 #include "link/panel.h"
-#include "link/texts.h"
 
 #include <QString>
 #include <functional>
@@ -28,7 +27,7 @@ class ConsolePanel : public Panel {
     title_ = title;
   }
 
-  void AppendToMonitor(const QByteArray& text) override {
+  void AppendToMonitor(MonitorEntry, const QByteArray& text) override {
     if (recorder) recorder->MonitorAppended(text);
   }
   void SetStatusCaption(const QByteArray& text) override {
@@ -38,10 +37,8 @@ class ConsolePanel : public Panel {
   void SetPortBoxEnabled(bool) override {}
   void SetRateBoxEnabled(bool) override {}
 
-  QByteArray ToggleCaption() const override { return toggleCaption_; }
-  void SetToggleCaption(const QByteArray& caption) override { toggleCaption_ = caption; }
-  QByteArray BaudButtonCaption() const override { return baudCaption_; }
-  void SetBaudButtonCaption(const QByteArray& caption) override { baudCaption_ = caption; }
+  void SetToggleCaption(const QByteArray&) override {}
+  void SetBaudButtonCaption(const QByteArray&) override {}
 
   QString PortText() const override { return portText_; }
   QString RateText() const override { return rateText_; }
@@ -50,15 +47,12 @@ class ConsolePanel : public Panel {
 
   void SetProgressMaximum(int) override {}
   void SetProgressPosition(int) override {}
-  int ProgressPosition() const override { return 0; }
 
   void ShowOpenFailure(const QString& reason) override {
     if (onOpenFailure) onOpenFailure(reason);
   }
 
  private:
-  QByteArray toggleCaption_ = texts::CaptionOpen();
-  QByteArray baudCaption_;
   QString portText_;
   QString rateText_;
   QString recipients_;

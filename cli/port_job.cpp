@@ -21,17 +21,13 @@ PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, Even
       port_(port),
       job_(job),
       sink_(std::move(sink)),
-      dialogue_(panel_, serial_),
       chooser_(job.picture),
-      upload_(dialogue_, panel_, serial_, chooser_),
-      sender_(dialogue_, panel_, upload_),
-      toggle_(dialogue_, panel_, serial_) {
-  dialogue_.InitCommandWords();
+      station_(panel_, chooser_),
+      serial_(station_.Port()),
+      dialogue_(station_.Dialogue()),
+      upload_(station_.Upload()) {
   dialogue_.SetEvents(this);
-  dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
-  dialogue_.SetPictureCloser([this] { upload_.ClosePicture(); });
-  serial_.SetByteHandler([this](uint8_t byte) { dialogue_.OnModuleByte(byte); });
-  connect(&serial_, &SerialPort::deviceLost, this, &PortJob::OnDeviceLost);
+  connect(&station_, &Station::deviceLost, this, &PortJob::OnDeviceLost);
   panel_.onOpenFailure = [this](const QString& reason) {
     Finish(kPortFailed, Words(texts::OpenFailed()) + QStringLiteral(": ") + reason);
   };
@@ -53,12 +49,9 @@ PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, Even
 }
 
 PortJob::~PortJob() {
-  serial_.SetByteHandler({});
   dialogue_.SetEvents(nullptr);
-  serial_.SetRecorder(nullptr);
-  dialogue_.SetRecorder(nullptr);
+  station_.SetRecorder(nullptr);
   panel_.recorder = nullptr;
-  serial_.Close();
 }
 
 void PortJob::KeepRecord() {
@@ -68,8 +61,7 @@ void PortJob::KeepRecord() {
     event.recordLine = line;
     sink_(event);
   });
-  serial_.SetRecorder(recorder_.get());
-  dialogue_.SetRecorder(recorder_.get());
+  station_.SetRecorder(recorder_.get());
   panel_.recorder = recorder_.get();
 }
 
@@ -80,7 +72,7 @@ void PortJob::Start() {
   serial_.Settings().devicePath = port_.device;
 
   // The window's open: reset, open, 5 ms, then echo off.
-  toggle_.ToggleSerialPort();
+  station_.TogglePort();
   if (phase_ == Phase::Finished) return;  // the open failed
   Report(QStringLiteral("open"), Words(texts::StatusConnected()),
          {{QStringLiteral("device"), port_.device}});
@@ -127,15 +119,12 @@ void PortJob::Stop() {
   replyTimer_.stop();
   // Every wait under way ends and nothing more is written; the loops nested
   // below this call unwind before the thread's own loop returns.
-  dialogue_.BeginShutdown();
-  serial_.Close();
+  station_.BeginShutdown();
   QThread::currentThread()->quit();
 }
 
-void PortJob::OnDeviceLost() {
-  toggle_.OnDeviceLost();
-  Finish(kPortFailed, Words(texts::StatusDisconnected()));
-}
+// The station has shown the port closed already.
+void PortJob::OnDeviceLost() { Finish(kPortFailed, Words(texts::StatusDisconnected())); }
 
 // --- the job, step by step ---
 
@@ -185,7 +174,7 @@ void PortJob::Next(void (PortJob::*step)()) {
 
 void PortJob::OrderMms() {
   Await(Phase::MmsOutcome, job_.mmsTimeoutMs, "the MMS outcome");
-  sender_.SendMms();
+  station_.SendMms();
 }
 
 void PortJob::RunJob() {
@@ -200,10 +189,8 @@ void PortJob::RunJob() {
       dialogue_.SendToModule(TextToBytes(JoinText({job_.atCommand, wire::kLineEnd})), true);
       return;
     case Command::Rate:
-      // The button names the rate its click asks for.
-      panel_.SetBaudButtonCaption(
-          (job_.switchTo == 115200 ? wire::kBaudCaption115200 : wire::kBaudCaption9600)
-              .toByteArray());
+      dialogue_.SetNextSwitchRate(job_.switchTo == 115200 ? SwitchRate::Bps115200
+                                                          : SwitchRate::Bps9600);
       Await(Phase::Switching, job_.timeoutMs, "the OK to the rate switch");
       dialogue_.SwitchModuleBaudRate();
       return;

@@ -1,7 +1,7 @@
 #pragma once
-// One port's whole job on its own thread: the same ModuleDialogue,
-// PictureUpload, MmsSender and PortToggle as the window, driven by the
-// command instead of clicks, and judged from the dialogue's named events.
+// One port's whole job on its own thread: the same Station as the window,
+// driven by the command instead of clicks, and judged from the dialogue's
+// named events.
 // Lives and dies on the port's thread; hands each event to `sink`.
 
 #include "cli/console_panel.h"
@@ -12,11 +12,10 @@
 #include "link/conversation_recorder.h"
 #include "link/dialogue_events.h"
 #include "link/module_dialogue.h"
-#include "mms/mms_sender.h"
 #include "mms/picture_chooser.h"
 #include "mms/picture_upload.h"
-#include "serial/port_toggle.h"
 #include "serial/serial_port.h"
+#include "station/station.h"
 
 #include <QObject>
 #include <QTimer>
@@ -98,12 +97,12 @@ class PortJob : public QObject, private DialogueEvents {
   const EventSink sink_;
 
   ConsolePanel panel_;
-  SerialPort serial_;
-  ModuleDialogue dialogue_;
   FixedPicture chooser_;
-  PictureUpload upload_;
-  MmsSender sender_;
-  PortToggle toggle_;
+  Station station_;
+  // The station's own, by the names the steps use.
+  SerialPort& serial_;
+  ModuleDialogue& dialogue_;
+  PictureUpload& upload_;
   std::unique_ptr<ConversationRecorder> recorder_;
 
   QTimer replyTimer_;

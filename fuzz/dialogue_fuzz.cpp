@@ -113,7 +113,6 @@ void FuzzDispatcher(uint8_t flags, QByteArrayView module) {
   test::FakePanel panel;
   test::FakePort port;
   ModuleDialogue dialogue(panel, port);
-  dialogue.InitCommandWords();
   int streams = 0;
   dialogue.SetPictureStreamer([&streams] { ++streams; });
   dialogue.SetActionButtonsDisabled(false);

@@ -9,21 +9,33 @@
 
 namespace zel {
 
-// The caption names the rate the next click asks for and flips as soon as the
-// command is out, before any answer. The rate box is never touched: the rate
-// the port opens with stays the operator's choice.
+namespace {
+
+QByteArray Caption(SwitchRate rate) {
+  return (rate == SwitchRate::Bps115200 ? wire::kBaudCaption115200 : wire::kBaudCaption9600)
+      .toByteArray();
+}
+
+}  // namespace
+
+// The next rate flips as soon as the command is out, before any answer. The
+// rate box is never touched: the rate the port opens with stays the
+// operator's choice.
 void ModuleDialogue::SwitchModuleBaudRate() {
-  if (TextEquals(panel_.BaudButtonCaption(), wire::kBaudCaption115200)) {
+  if (nextSwitchRate_ == SwitchRate::Bps115200) {
     SendToModule(TextToBytes(wire::kRate115200), true);
     SetBaud115200Pending(true);
-    panel_.SetBaudButtonCaption(wire::kBaudCaption9600.toByteArray());
+    SetNextSwitchRate(SwitchRate::Bps9600);
     return;
   }
-  if (TextEquals(panel_.BaudButtonCaption(), wire::kBaudCaption9600)) {
-    SendToModule(TextToBytes(wire::kRate9600), true);
-    SetBaud9600Pending(true);
-    panel_.SetBaudButtonCaption(wire::kBaudCaption115200.toByteArray());
-  }
+  SendToModule(TextToBytes(wire::kRate9600), true);
+  SetBaud9600Pending(true);
+  SetNextSwitchRate(SwitchRate::Bps115200);
+}
+
+void ModuleDialogue::SetNextSwitchRate(SwitchRate rate) {
+  nextSwitchRate_ = rate;
+  if (!Closing()) panel_.SetBaudButtonCaption(Caption(rate));
 }
 
 // Runs inside the delivery of the OK's last byte. After two clicks both flags
@@ -44,17 +56,17 @@ void ModuleDialogue::CompleteBaudSwitch() {
   if (events_) events_->RateSwitched(switchedTo);
 }
 
-// The module still runs at the rate it had. The caption goes back to the
-// rate the refused click asked for; after two clicks the 115200 one, set
+// The module still runs at the rate it had. The next switch asks again for
+// the rate the refused one asked for; after two clicks the 115200 one, set
 // last, stands, as the completion's text does.
 void ModuleDialogue::FailBaudSwitch() {
   if (state_.baud9600Pending) {
     SetBaud9600Pending(false);
-    if (!closing_) panel_.SetBaudButtonCaption(wire::kBaudCaption9600.toByteArray());
+    SetNextSwitchRate(SwitchRate::Bps9600);
   }
   if (state_.baud115200Pending) {
     SetBaud115200Pending(false);
-    if (!closing_) panel_.SetBaudButtonCaption(wire::kBaudCaption115200.toByteArray());
+    SetNextSwitchRate(SwitchRate::Bps115200);
   }
 }
 

@@ -36,12 +36,12 @@ void ModuleDialogue::SimStep() {
   SetSimQueryPending(false);
   LogReply(texts::GprsLabel());
   if (state_.receiveBuffer.Contains(wire::kSimPresent)) {
-    AppendToMonitor(texts::VerdictSimPresent());
+    AppendToMonitor(MonitorEntry::Verdict, texts::VerdictSimPresent());
     if (events_) events_->VerdictGiven(Verdict::SimPresent);
     SendToModule(TextToBytes(wire::kOperatorQuery), true);
     SetOperatorQueryPending(true);
   } else {
-    AppendToMonitor(texts::VerdictSimAbsent());
+    AppendToMonitor(MonitorEntry::Verdict, texts::VerdictSimAbsent());
     if (events_) events_->VerdictGiven(Verdict::SimAbsent);
   }
   ClearReceiveBuffer();
@@ -53,7 +53,7 @@ void ModuleDialogue::OperatorStep() {
   // A registered module names its operator in quotes; an unregistered one
   // gets no verdict line, its logged answer is the only trace.
   if (state_.receiveBuffer.Contains(wire::kQuote)) {
-    AppendToMonitor(texts::VerdictRegistered());
+    AppendToMonitor(MonitorEntry::Verdict, texts::VerdictRegistered());
     if (events_) events_->VerdictGiven(Verdict::Registered);
     SendToModule(TextToBytes(wire::kSignalQuery), true);
     SetSignalQueryPending(true);
@@ -67,7 +67,8 @@ void ModuleDialogue::SignalStep() {
   SetSignalQueryPending(false);
   LogReply(texts::GprsLabel());
   const bool normal = SignalIsNormal(SignalFigure(state_.receiveBuffer));
-  AppendToMonitor(normal ? texts::VerdictSignalNormal() : texts::VerdictSignalAbnormal());
+  AppendToMonitor(MonitorEntry::Verdict,
+                  normal ? texts::VerdictSignalNormal() : texts::VerdictSignalAbnormal());
   if (events_) events_->VerdictGiven(normal ? Verdict::SignalNormal : Verdict::SignalAbnormal);
   ClearReceiveBuffer();
 }

@@ -22,9 +22,10 @@ struct LinkState {
   bool baud115200Pending = false;
   bool baud9600Pending = false;
 
-  // Copied here when the window is created and empty until then: a command
-  // built earlier goes out as its bare tail, and the exit hook empties them.
-  // Reading the wire constants at each use instead would change both.
+  // Copied here when the dialogue is made; the exit hook empties them, so a
+  // command built after it goes out as its bare tail (see
+  // docs/kept-on-purpose.md). Reading the wire constants at each use instead
+  // would change that.
   QByteArray uploadStartCommand;
   QByteArray uploadEndCommand;
   QByteArray mmsSendCommand;

@@ -5,12 +5,9 @@
 #include "link/texts.h"
 #include "link/wire.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
-#include <algorithm>
 #include <utility>
 
 namespace zel {
@@ -22,6 +19,9 @@ constexpr int kQuietReportMs = 1000;
 }  // namespace
 
 ModuleDialogue::ModuleDialogue(Panel& panel, ModulePort& port) : panel_(panel), port_(port) {
+  state_.uploadStartCommand = wire::kUploadStartWord.toByteArray();
+  state_.uploadEndCommand = wire::kUploadEndWord.toByteArray();
+  state_.mmsSendCommand = wire::kMmsSendWord.toByteArray();
   quietTimer_.setSingleShot(true);
   QObject::connect(&quietTimer_, &QTimer::timeout, [this] { OnQuietTimer(); });
 }
@@ -38,15 +38,15 @@ bool ModuleDialogue::SendToModule(const QByteArray& data, bool echo) {
 bool ModuleDialogue::WriteCommand(const QByteArray& data, bool echo, bool keepInput) {
   ClearReceiveBuffer();
   linesSetAside_.NoteCommandSent(data, keepInput);
-  if (echo) AppendToMonitor(JoinText({texts::PcLabel(), BytesToText(data)}));
-  if (closing_) return false;
+  if (echo) AppendToMonitor(MonitorEntry::Command, JoinText({texts::PcLabel(), BytesToText(data)}));
+  if (Closing()) return false;
   // Recorded before the write: the answer may arrive while it is under way.
   if (recorder_ && port_.IsOpen() && !data.isEmpty()) recorder_->CommandWritten(data);
   return keepInput ? port_.SendKeepingInput(data) : port_.Send(data);
 }
 
 bool ModuleDialogue::SendPictureData(const QByteArray& data) {
-  if (closing_) return false;
+  if (Closing()) return false;
   if (recorder_ && port_.IsOpen() && !data.isEmpty()) recorder_->PictureDataWritten(data.size());
   return port_.SendKeepingInput(data);
 }
@@ -58,7 +58,7 @@ bool ModuleDialogue::SendStreamEndCommand(const QByteArray& command) {
 void ModuleDialogue::LogReply(const QByteArray& label) {
   // Without the unrecognised-data display nothing was shown before: the
   // whole buffer.
-  AppendToMonitor(JoinText({label, state_.receiveBuffer.Unreported()}));
+  AppendToMonitor(MonitorEntry::Reply, JoinText({label, state_.receiveBuffer.Unreported()}));
   state_.receiveBuffer.MarkReported();
 }
 
@@ -69,7 +69,7 @@ void ModuleDialogue::ClearReceiveBuffer() {
 
 void ModuleDialogue::ReportUnrecognisedBytes() {
   ReceiveBuffer& buffer = state_.receiveBuffer;
-  if (closing_ || buffer.Unreported().isEmpty() || !panel_.ShowsUnrecognisedBytes()) return;
+  if (Closing() || buffer.Unreported().isEmpty() || !panel_.ShowsUnrecognisedBytes()) return;
   const QByteArray bytes = buffer.Unreported().toByteArray();
   buffer.MarkReported();
   panel_.ShowUnrecognisedBytes(bytes);
@@ -97,13 +97,13 @@ void ModuleDialogue::OnQuietTimer() {
 
 void ModuleDialogue::SetStatus(const QByteArray& text) {
   restartNoticeStands_ = false;
-  if (closing_) return;
+  if (Closing()) return;
   panel_.SetStatusCaption(text);
 }
 
 void ModuleDialogue::SetActionButtonsDisabled(bool disabled) {
   actionButtonsDisabled_ = disabled;
-  if (closing_) return;
+  if (Closing()) return;
   ShowActionButtonsDisabled(disabled || lineHeld_);
 }
 
@@ -118,7 +118,7 @@ void ModuleDialogue::HoldLineForStream() {
   lineHeld_ = true;
   streamCut_ = false;
   // A closing window may already have lost its controls.
-  if (!closing_) ShowActionButtonsDisabled(true);
+  if (!Closing()) ShowActionButtonsDisabled(true);
 }
 
 void ModuleDialogue::ReleaseLineAfterStream() {
@@ -126,7 +126,7 @@ void ModuleDialogue::ReleaseLineAfterStream() {
   lineHeld_ = false;
   streamCut_ = false;
   std::vector<HeldCommand> held = std::exchange(heldCommands_, {});
-  if (closing_) return;  // the module hears nothing more from a closing window
+  if (Closing()) return;  // the module hears nothing more from a closing window
   ShowActionButtonsDisabled(actionButtonsDisabled_);
   // Back to back, with no wait between: the answers of the end command and of
   // each command before are on their way and must not be discarded.
@@ -140,25 +140,25 @@ void ModuleDialogue::CutStreamForRestart() {
   restartNoticeStands_ = true;
 }
 
-void ModuleDialogue::AppendToMonitor(const QByteArray& text) {
-  if (closing_) return;
-  panel_.AppendToMonitor(text);
+void ModuleDialogue::AppendToMonitor(MonitorEntry kind, const QByteArray& text) {
+  if (Closing()) return;
+  panel_.AppendToMonitor(kind, text);
 }
 
 void ModuleDialogue::ClosePort() {
   // What the module said that no reply row logged is shown before the line goes.
   ReportUnrecognisedBytes();
   port_.Close();
+  portOpen_ = false;
   SetActionButtonsDisabled(true);
   panel_.SetPortBoxEnabled(true);
   panel_.SetRateBoxEnabled(true);
   panel_.SetToggleCaption(texts::CaptionOpen());
 }
 
-void ModuleDialogue::InitCommandWords() {
-  state_.uploadStartCommand = wire::kUploadStartWord.toByteArray();
-  state_.uploadEndCommand = wire::kUploadEndWord.toByteArray();
-  state_.mmsSendCommand = wire::kMmsSendWord.toByteArray();
+void ModuleDialogue::EnterPortOpenState() {
+  portOpen_ = true;
+  panel_.SetToggleCaption(texts::CaptionClose());
 }
 
 void ModuleDialogue::ReleaseLinkState() {
@@ -170,43 +170,9 @@ void ModuleDialogue::ReleaseLinkState() {
   state_.uploadEndCommand = QByteArray();
 }
 
-bool ModuleDialogue::Delay(int ms) {
-  if (waitObserver_) waitObserver_(ms);
-  if (closing_) return false;
-  if (ms <= 0) return true;
-  QElapsedTimer clock;
-  clock.start();
-  QEventLoop loop;
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-  waits_.push_back(&loop);
-  bool quitting = false;
-  // Waits until the clock has passed entry + ms, sleeping in the event loop.
-  // A nested wait that ends later holds this one up; the clock decides.
-  while (!closing_ && clock.elapsed() <= ms) {
-    timer.start(static_cast<int>(ms - clock.elapsed() + 1));
-    // A negative result means the application is quitting: loops no longer run.
-    if (loop.exec() < 0) {
-      quitting = true;
-      break;
-    }
-  }
-  waits_.erase(std::find(waits_.begin(), waits_.end(), &loop));
-  return !closing_ && !quitting;
-}
-
 void ModuleDialogue::BeginShutdown() {
-  closing_ = true;
+  waits_.BeginShutdown();
   quietTimer_.stop();
-  for (QEventLoop* wait : waits_) wait->quit();
-}
-
-bool ModuleDialogue::ProcessEvents() {
-  if (closing_) return false;
-  QCoreApplication::processEvents(QEventLoop::AllEvents);
-  return !closing_;
 }
 
 }  // namespace zel

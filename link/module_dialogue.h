@@ -8,6 +8,7 @@
 #include "link/link_state.h"
 #include "link/module_port.h"
 #include "link/panel.h"
+#include "link/waits.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -16,12 +17,13 @@
 #include <functional>
 #include <vector>
 
-class QEventLoop;
-
 namespace zel {
 
 class ConversationRecorder;
 struct ReplyRow;
+
+// The two line rates the module can be switched to.
+enum class SwitchRate : uint8_t { Bps115200, Bps9600 };
 
 class ModuleDialogue {
  public:
@@ -57,15 +59,19 @@ class ModuleDialogue {
   void ClearReceiveBuffer();
   void SetStatus(const QByteArray& text);
   void SetActionButtonsDisabled(bool disabled);
-  void AppendToMonitor(const QByteArray& text);
+  void AppendToMonitor(MonitorEntry kind, const QByteArray& text);
 
   // The one way into the port-closed state: the port is closed, the action
   // buttons disabled, both combo boxes enabled and the open/close button
   // offers to open. The status line is the caller's: each cause says its own.
   void ClosePort();
+  // The port opened: the open/close button offers to close it.
+  void EnterPortOpenState();
+  // Whether the operator has the port open: from a successful open to the
+  // next ClosePort. A port the device dropped counts as open until its loss
+  // has been handled; the open/close button is drawn from this.
+  bool PortOpen() const { return portOpen_; }
 
-  // Stores the three command words (window creation).
-  void InitCommandWords();
   // The exit hook: frees the record's texts and buffers; runs once.
   void ReleaseLinkState();
   bool Released() const { return released_; }
@@ -78,16 +84,14 @@ class ModuleDialogue {
   // A reply row logs only what was not shown this way.
   void ReportUnrecognisedBytes();
 
-  // --- waits ---
+  // --- waits (link/waits.h) ---
   // Both dispatch window events, so any handler may run nested inside them.
   // They return false once the window is closing: the caller must then end
   // without touching controls or writing to the module.
-  bool Delay(int ms);
-  bool ProcessEvents();
-  // Hears every Delay as it begins, with the milliseconds asked for: the
-  // waits are part of the conversation's timing, so they can be traced.
+  bool Delay(int ms) { return waits_.Delay(ms); }
+  bool ProcessEvents() { return waits_.ProcessEvents(); }
   void SetWaitObserver(std::function<void(int ms)> observer) {
-    waitObserver_ = std::move(observer);
+    waits_.SetObserver(std::move(observer));
   }
   // Keeps what goes to the module in a conversation record (nullptr: none):
   // each command as written, and of the picture data only its count.
@@ -96,10 +100,10 @@ class ModuleDialogue {
   // The window is going away: every wait, including one under way, returns
   // at once from now on, and the controls are no longer touched.
   void BeginShutdown();
-  bool Closing() const { return closing_; }
+  bool Closing() const { return waits_.Closing(); }
   // A Delay is under way: a handler of the dialogue waits to go on (the
   // banner's row, say, still has its echo-off to send).
-  bool Waiting() const { return !waits_.empty(); }
+  bool Waiting() const { return waits_.Waiting(); }
 
   // --- reply dispatcher (reply_dispatcher.cpp) ---
   void OnModuleByte(uint8_t received);
@@ -111,7 +115,12 @@ class ModuleDialogue {
   void SignalStep();
 
   // --- temporary rate switch (baud_switch.cpp) ---
+  // Asks the module for the rate NextSwitchRate() names; the next switch
+  // then asks for the other one.
   void SwitchModuleBaudRate();
+  SwitchRate NextSwitchRate() const { return nextSwitchRate_; }
+  // The rate the next switch asks for; the rate button names it.
+  void SetNextSwitchRate(SwitchRate rate);
   void CompleteBaudSwitch();
   // The module refused the switch (ERROR): it keeps its rate, so the flag
   // is cleared and the button offers the same switch again.
@@ -176,11 +185,9 @@ class ModuleDialogue {
   std::function<void()> closePicture_;
   LinesSetAside linesSetAside_;
   DialogueEvents* events_ = nullptr;
-  std::function<void(int ms)> waitObserver_;
   ConversationRecorder* recorder_ = nullptr;
-  bool closing_ = false;
+  Waits waits_;
   bool released_ = false;
-  std::vector<QEventLoop*> waits_;  // the Delay loops under way, innermost last
   bool lineHeld_ = false;
   bool streamCut_ = false;
   struct HeldCommand {
@@ -192,6 +199,8 @@ class ModuleDialogue {
   // confirmation that answers the restart leaves it standing.
   bool restartNoticeStands_ = false;
   bool actionButtonsDisabled_ = true;  // as the window starts
+  bool portOpen_ = false;
+  SwitchRate nextSwitchRate_ = SwitchRate::Bps115200;  // as the window starts
   QTimer quietTimer_;
   QElapsedTimer sinceLastByte_;
 };

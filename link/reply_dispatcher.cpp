@@ -21,7 +21,7 @@ constexpr int kEchoOffDelayMs = 10;
 
 void ModuleDialogue::OnModuleByte(uint8_t received) {
   // A byte that reaches a closing window belongs to no conversation any more.
-  if (closing_) return;
+  if (Closing()) return;
   if (events_) events_->ByteReceived(received);
   // The byte joins the buffer as its one-byte text: the byte 0 makes the
   // empty text (CharFromCode) and leaves the buffer as it was; the rows are
@@ -47,16 +47,17 @@ bool ModuleDialogue::SetAsideCompletedLine() {
   const QByteArray bytes = buffer.Bytes().sliced(from);
   // Logged as a reply is, without what was shown already as unrecognised.
   const qsizetype unshown = std::min(bytes.size(), buffer.Unreported().size());
-  AppendToMonitor(JoinText({texts::GprsLabel(), QByteArrayView(bytes).last(unshown)}));
+  AppendToMonitor(MonitorEntry::Notice,
+                  JoinText({texts::GprsLabel(), QByteArrayView(bytes).last(unshown)}));
   buffer.Truncate(from);
   if (events_) events_->LineSetAside(kind, bytes);
-  return !closing_;
+  return !Closing();
 }
 
 void ModuleDialogue::RefuseUploadStart() {
   SetUploadStartPending(false);
   if (closePicture_) closePicture_();
-  AppendToMonitor(texts::UploadRefusedByModule());
+  AppendToMonitor(MonitorEntry::Message, texts::UploadRefusedByModule());
 }
 
 bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
@@ -97,7 +98,7 @@ bool ModuleDialogue::PerformReplyRow(const ReplyRow& row) {
         // The upload start wins: a pending rate switch waits for a later OK.
         SetUploadStartPending(false);
         if (streamPicture_) streamPicture_();
-        return !closing_;
+        return !Closing();
       }
       if (state_.baud9600Pending || state_.baud115200Pending) CompleteBaudSwitch();
       return true;

@@ -24,18 +24,18 @@ void MmsSender::SendMms() {
 
   const std::optional<QByteArray> recipients = SendableRecipients(panel_.RecipientsText());
   if (!recipients) {
-    dialogue_.AppendToMonitor(texts::InvalidRecipients());
+    dialogue_.AppendToMonitor(MonitorEntry::Message, texts::InvalidRecipients());
     if (events) events->MmsRefused();
     return;
   }
   if (!dialogue_.PictureUploaded()) {
-    dialogue_.AppendToMonitor(texts::PictureNotUploaded());
+    dialogue_.AppendToMonitor(MonitorEntry::Message, texts::PictureNotUploaded());
     if (events) events->MmsRefused();
     return;
   }
   const std::optional<QByteArray> title = SendableTitle(panel_.TitleText());
   if (!title) {
-    dialogue_.AppendToMonitor(texts::TitleNotSendable());
+    dialogue_.AppendToMonitor(MonitorEntry::Message, texts::TitleNotSendable());
     if (events) events->MmsRefused();
     return;
   }

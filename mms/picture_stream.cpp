@@ -20,12 +20,16 @@ QByteArray ReadUpTo(QFile* file, qint64 n) {
   return file->read(n);
 }
 
-// Between writes the buffer holds one NUL byte, the mark of a chunk already
-// written; it is never sent. Leave it: the buffer's contents after a stream
-// are part of the upload's record, and the tests pin them.
+// Between writes the buffer holds one NUL byte, never sent: the spent-chunk
+// mark (docs/kept-on-purpose.md).
 QByteArray SpentChunk() { return QByteArray(1, '\0'); }
 
 }  // namespace
+
+void PictureUpload::ShowProgress(int position) {
+  progress_ = position;
+  panel_.SetProgressPosition(position);
+}
 
 void PictureUpload::StreamPicture() {
   // Only one stream at a time: a nested one would interleave two pictures.
@@ -55,7 +59,7 @@ PictureUpload::DataOutcome PictureUpload::StreamSmallPicture() {
   state.chunkBuffer = ReadUpTo(file, state.tailLength);
   const qint64 position = file && file->isOpen() ? file->pos() : 0;
   // An emptied file has nothing left to read: show the bar full.
-  panel_.SetProgressPosition(length > 0 ? static_cast<int>(position * 1000 / length) : 1000);
+  ShowProgress(length > 0 ? static_cast<int>(position * 1000 / length) : 1000);
   if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
   if (dialogue_.StreamCutByRestart()) return DataOutcome::ModuleRestarted;
   if (!port_.IsOpen()) return DataOutcome::PortClosed;
@@ -86,8 +90,7 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
     }
     // The count is of the bytes read and about to be written: a file that
     // shrank since it was chosen gives short reads, and the status says so.
-    // In floating point, as the count is defined (NumberText's shortest
-    // form); every count that occurs is whole, so it shows plain digits.
+    // A double in its shortest form (docs/kept-on-purpose.md).
     bytesStreamed_ += state.chunkBuffer.size();
     dialogue_.SetStatus(
         JoinText({texts::UploadedPrefix(), NumberText(static_cast<double>(bytesStreamed_)),
@@ -101,7 +104,7 @@ PictureUpload::DataOutcome PictureUpload::StreamChunks() {
     if (!dialogue_.ProcessEvents()) return DataOutcome::WindowClosing;
     if (dialogue_.StreamCutByRestart()) return DataOutcome::ModuleRestarted;
     state.chunkBuffer = SpentChunk();
-    panel_.SetProgressPosition(panel_.ProgressPosition() + 1);
+    ShowProgress(progress_ + 1);
   }
   return DataOutcome::Done;
 }
@@ -119,7 +122,8 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
   if (state.pictureFile) state.pictureFile->close();
   // The module still gets its end command: it must leave upload mode,
   // whatever it now holds.
-  if (changed) dialogue_.AppendToMonitor(texts::PictureChangedDuringUpload());
+  if (changed)
+    dialogue_.AppendToMonitor(MonitorEntry::Message, texts::PictureChangedDuringUpload());
 
   // A closing window may have lost its controls and must not hear from the
   // module again: nothing more is written or shown. A restarted module is
@@ -129,7 +133,7 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
     case DataOutcome::WindowClosing:
       break;
     case DataOutcome::ModuleRestarted:
-      panel_.SetProgressPosition(0);
+      ShowProgress(0);
       break;
     case DataOutcome::Done:
     case DataOutcome::PortClosed:
@@ -139,7 +143,7 @@ void PictureUpload::FinishStream(DataOutcome outcome) {
         endSent = dialogue_.SendStreamEndCommand(
             TextToBytes(JoinText({dialogue_.UploadEndCommand(), wire::kLineEnd})));
       }
-      panel_.SetProgressPosition(0);
+      ShowProgress(0);
       break;
   }
   streaming_ = false;

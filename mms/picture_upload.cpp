@@ -76,17 +76,16 @@ void PictureUpload::BeginPictureUpload() {
   state.chunkSize = kChunkSize;
   const qint64 size = state.pictureFile->size();
   state.pictureLength = LengthField(size);
-  // Floating point on purpose: the upload's defined rule is the quotient and
-  // remainder of doubles, truncated. For every length that can occur it
-  // equals integer arithmetic; the unit tests pin the figures either way.
+  // Quotient and remainder of doubles, truncated (docs/kept-on-purpose.md).
   const double length = state.pictureLength;
   state.chunkCount = static_cast<int32_t>(TruncateToInt(length / state.chunkSize));
   state.tailLength = static_cast<int32_t>(TruncateToInt(std::fmod(length, state.chunkSize)));
 
-  dialogue_.AppendToMonitor(
-      JoinText({texts::PictureLengthPrefix(), QByteArray::number(size), wire::kLineEnd}));
+  dialogue_.AppendToMonitor(MonitorEntry::Message,
+                            JoinText({texts::PictureLengthPrefix(), QByteArray::number(size),
+                                      wire::kLineEnd}));
   if (state.pictureLength > kMaxPictureLength) {
-    dialogue_.AppendToMonitor(texts::PictureTooLarge());
+    dialogue_.AppendToMonitor(MonitorEntry::Message, texts::PictureTooLarge());
     state.pictureFile->close();
     DropPendingUploadStart();
     if (events) events->UploadRefused();

@@ -12,7 +12,7 @@ class PictureChooser;
 
 class PictureUpload {
  public:
-  // `panel` carries the progress bar; `port` says whether the line is still
+  // `panel` shows the progress bar; `port` says whether the line is still
   // there between chunks. Both are the dialogue's own, handed in by the shell.
   PictureUpload(ModuleDialogue& dialogue, Panel& panel, const ModulePort& port,
                 PictureChooser& chooser);
@@ -55,6 +55,8 @@ class PictureUpload {
   // An upload start that the module has not answered yet is dropped: a late
   // OK must not stream a picture that was refused.
   void DropPendingUploadStart();
+  // The one writer of progress_: the bar shows what the stream counted.
+  void ShowProgress(int position);
 
   ModuleDialogue& dialogue_;
   Panel& panel_;
@@ -63,6 +65,9 @@ class PictureUpload {
   UploadState state_;
   bool streaming_ = false;
   qint64 bytesStreamed_ = 0;  // picture bytes handed to the port by this stream
+  // The bar's position as the streams left it: the chunks written so far,
+  // the share of a small picture read, or 0 once a stream is over.
+  int progress_ = 0;
 };
 
 }  // namespace zel

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The static checks: every tracked C++ file laid out as .clang-format says,
 # and clang-tidy (.clang-tidy) over the product's sources (link, mms, serial,
-# ui, app, cli, tools) without a finding. Fails on any difference or finding.
+# station, ui, app, cli, tools) without a finding. Fails on any difference or finding.
 # clang-tidy reads the compile commands of build/ (or $1), which is built
 # first (incrementally) for the headers the build generates.
 set -euo pipefail
@@ -18,7 +18,7 @@ mapfile -t sources < <(python3 - "$dir/compile_commands.json" <<'EOF'
 import json, os, subprocess, sys
 compiled = {os.path.realpath(entry["file"]) for entry in json.load(open(sys.argv[1]))}
 tracked = subprocess.run(["git", "ls-files", "--", *(f"{d}/*.cpp" for d in
-                          ("link", "mms", "serial", "ui", "app", "cli", "tools"))],
+                          ("link", "mms", "serial", "station", "ui", "app", "cli", "tools"))],
                          capture_output=True, text=True, check=True).stdout.split()
 print("\n".join(f for f in tracked if os.path.realpath(f) in compiled))
 EOF

@@ -172,13 +172,19 @@ QPushButton* MainWindow::ActionButtonWidget(ActionButton button) const {
 
 // --- Panel ---
 
-void MainWindow::AppendToMonitor(const QByteArray& text) {
-  // Commands and replies come with their labels; the verdicts of the
-  // connection test are the dialogue's own words and get no time.
-  if (text.startsWith(texts::PcLabel()) || text.startsWith(texts::GprsLabel())) {
-    monitor_->AppendLogged(text);
-  } else {
-    monitor_->Append(text);
+void MainWindow::AppendToMonitor(MonitorEntry kind, const QByteArray& text) {
+  // What went to and came from the module gets a time when times are shown;
+  // the verdicts and messages are the program's own words and get none.
+  switch (kind) {
+    case MonitorEntry::Command:
+    case MonitorEntry::Reply:
+    case MonitorEntry::Notice:
+      monitor_->AppendLogged(text);
+      return;
+    case MonitorEntry::Verdict:
+    case MonitorEntry::Message:
+      monitor_->Append(text);
+      return;
   }
 }
 
@@ -196,13 +202,9 @@ void MainWindow::SetPortBoxEnabled(bool enabled) { portBox_->setEnabled(enabled)
 
 void MainWindow::SetRateBoxEnabled(bool enabled) { rateBox_->setEnabled(enabled); }
 
-QByteArray MainWindow::ToggleCaption() const { return gbk::Encode(toggleButton_->text()); }
-
 void MainWindow::SetToggleCaption(const QByteArray& caption) {
   toggleButton_->setText(Caption(caption));
 }
-
-QByteArray MainWindow::BaudButtonCaption() const { return gbk::Encode(baudButton_->text()); }
 
 void MainWindow::SetBaudButtonCaption(const QByteArray& caption) {
   baudButton_->setText(Caption(caption));
@@ -219,8 +221,6 @@ QString MainWindow::TitleText() const { return titleBox_->text(); }
 void MainWindow::SetProgressMaximum(int value) { progress_->SetMaximum(value); }
 
 void MainWindow::SetProgressPosition(int value) { progress_->SetPosition(value); }
-
-int MainWindow::ProgressPosition() const { return progress_->Position(); }
 
 void MainWindow::ShowOpenFailure(const QString& reason) { ShowOpenFailureBox(reason); }
 

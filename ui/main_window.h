@@ -35,14 +35,12 @@ class MainWindow : public QWidget, public Panel {
   ~MainWindow() override;
 
   // --- Panel ---
-  void AppendToMonitor(const QByteArray& text) override;
+  void AppendToMonitor(MonitorEntry kind, const QByteArray& text) override;
   void SetStatusCaption(const QByteArray& text) override;
   void SetActionButtonDisabled(ActionButton button, bool disabled) override;
   void SetPortBoxEnabled(bool enabled) override;
   void SetRateBoxEnabled(bool enabled) override;
-  QByteArray ToggleCaption() const override;
   void SetToggleCaption(const QByteArray& caption) override;
-  QByteArray BaudButtonCaption() const override;
   void SetBaudButtonCaption(const QByteArray& caption) override;
   QString PortText() const override;
   QString RateText() const override;
@@ -50,7 +48,6 @@ class MainWindow : public QWidget, public Panel {
   QString TitleText() const override;
   void SetProgressMaximum(int value) override;
   void SetProgressPosition(int value) override;
-  int ProgressPosition() const override;
   void ShowOpenFailure(const QString& reason) override;
   bool ShowsUnrecognisedBytes() const override;
   void ShowUnrecognisedBytes(const QByteArray& bytes) override;

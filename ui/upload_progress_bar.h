@@ -1,7 +1,7 @@
 #pragma once
 // The upload progress bar. Maximum and position are limited to 0..32767 when
 // written; a position above the maximum shows a full bar, and the position
-// reads back as it was written (the stream relies on that).
+// reads back as it was written.
 
 #include <QProgressBar>
 

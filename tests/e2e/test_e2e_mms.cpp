@@ -9,6 +9,7 @@
 #include "support/monitor_text.h"
 #include "ui/recipients_box.h"
 #include "ui/title_box.h"
+#include "ui/upload_progress_bar.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -101,7 +102,7 @@ void E2eMmsTest::uploadThenSend() {
   QCOMPARE(rig.Monitor(), expected::PictureLengthPrefix() + QByteArray::number(picture.size()) +
                               "\r\n" + Sent(start) + Replied(expected::kOk) + Sent(end) +
                               Replied(expected::kPictureUploadOk));
-  QCOMPARE(rig.Window().ProgressPosition(), 0);
+  QCOMPARE(rig.Window().Progress()->Position(), 0);
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
 
   QTest::keyClicks(rig.Window().Recipients(), QStringLiteral("13800000000,user@example.com"));
@@ -152,7 +153,7 @@ void E2eMmsTest::hangUpDuringUpload() {
   QVERIFY2(share < 0.05, qPrintable(QString::number(share)));
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortClosed));
   QCOMPARE(rig.Status(), expected::StatusDisconnected());
-  QCOMPARE(rig.Window().ProgressPosition(), 0);
+  QCOMPARE(rig.Window().Progress()->Position(), 0);
 
   // Nothing of the cut stream is left behind: on the module's new device the
   // line talks again and a new upload starts.

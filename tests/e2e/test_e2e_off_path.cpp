@@ -10,6 +10,7 @@
 #include "support/monitor_text.h"
 
 #include "ui/recipients_box.h"
+#include "ui/upload_progress_bar.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -132,7 +133,7 @@ void E2eOffPathTest::moduleRestartCutsTheUploadShort() {
   }
   QCOMPARE(rig.Status(), ex::StatusUploadCutByRestart());
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
-  QCOMPARE(rig.Window().ProgressPosition(), 0);
+  QCOMPARE(rig.Window().Progress()->Position(), 0);
 
   // The module holds no picture, and the tool knows it.
   QTest::keyClicks(rig.Window().Recipients(), QStringLiteral("13800000000"));

@@ -4,9 +4,10 @@
 // Neither may crash it, the garbage must not be mistaken for a reply, and a
 // reply must be judged the same however the reads cut it.
 
-#include "link/module_dialogue.h"
 #include "serial/serial_port.h"
+#include "station/station.h"
 #include "support/expected.h"
+#include "support/fake_chooser.h"
 #include "support/fake_panel.h"
 #include "support/fake_serial_device.h"
 #include "support/link_flags.h"
@@ -24,19 +25,23 @@ using namespace zel::test;
 
 namespace {
 
-// The dialogue over a fake window and the real SerialPort, whose device is
+// The station over a fake window and the real SerialPort, whose device is
 // scripted: what arrives is read and delivered exactly as on a real line.
 struct LineRig {
   FakePanel panel;
+  FakeChooser chooser;
   FakeSerialDevice* device;  // owned by the port
-  SerialPort port;
-  ModuleDialogue dialogue{panel, port};
+  Station station;
+  SerialPort& port;
+  ModuleDialogue& dialogue;
   int streams = 0;  // picture streams started (the stream itself is not under test)
 
-  LineRig() : device(new FakeSerialDevice), port(std::unique_ptr<SerialDevice>(device)) {
-    port.SetByteHandler([this](uint8_t byte) { dialogue.OnModuleByte(byte); });
+  LineRig()
+      : device(new FakeSerialDevice),
+        station(panel, chooser, std::unique_ptr<SerialDevice>(device)),
+        port(station.Port()),
+        dialogue(station.Dialogue()) {
     dialogue.SetPictureStreamer([this] { ++streams; });
-    dialogue.InitCommandWords();
     qputenv("ZELMORAN_COM1", "/dev/zelmoran-fault-line");
     port.Open();
     dialogue.SetActionButtonsDisabled(false);

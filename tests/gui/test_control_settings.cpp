@@ -5,6 +5,7 @@
 #include "support/gui_support.h"
 #include "ui/main_window.h"
 #include "ui/title_box.h"
+#include "ui/upload_progress_bar.h"
 
 #include <QAbstractItemView>
 #include <QClipboard>
@@ -270,7 +271,7 @@ void ControlSettingsTest::progressBarLimitsAndReadsBack() {
   QCOMPARE(bar->orientation(), Qt::Horizontal);
   window_.SetProgressMaximum(maximum);
   window_.SetProgressPosition(position);
-  QCOMPARE(window_.ProgressPosition(), readBack);
+  QCOMPARE(window_.Progress()->Position(), readBack);
   QVERIFY(bar->maximum() > bar->minimum());  // never the busy indicator
   QCOMPARE(100 * (bar->value() - bar->minimum()) / (bar->maximum() - bar->minimum()), shownPercent);
   window_.SetProgressMaximum(100);

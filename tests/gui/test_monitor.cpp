@@ -61,7 +61,7 @@ void MonitorTest::appendShowsTextAndKeepsBytes() {
   QFETCH(QString, shown);
   QByteArray all;
   for (const QByteArray& text : appends) {
-    window_->AppendToMonitor(text);
+    window_->AppendToMonitor(zel::MonitorEntry::Reply, text);
     all += text;
   }
   QCOMPARE(window_->MonitorBytes(), all);
@@ -79,7 +79,8 @@ void MonitorTest::appendShowsTextAndKeepsBytes() {
 void MonitorTest::appendPutsCaretAndViewAtTheEndAndCannotBeUndone() {
   QPlainTextEdit* monitor = Monitor();
   for (int i = 0; i < 300; ++i)
-    window_->AppendToMonitor(QByteArray("\r\nGPRS line ") + QByteArray::number(i));
+    window_->AppendToMonitor(zel::MonitorEntry::Reply,
+                             QByteArray("\r\nGPRS line ") + QByteArray::number(i));
   QCoreApplication::processEvents();
   QVERIFY(monitor->textCursor().atEnd());
   QScrollBar* bar = monitor->verticalScrollBar();
@@ -99,7 +100,7 @@ void MonitorTest::appendPutsCaretAndViewAtTheEndAndCannotBeUndone() {
 }
 
 void MonitorTest::helpReplacesTheLogWithTheGuide() {
-  window_->AppendToMonitor("\r\nPC:\r\nAT\r\n");
+  window_->AppendToMonitor(zel::MonitorEntry::Command, "\r\nPC:\r\nAT\r\n");
   auto* help = zel::test::Control<QPushButton>(window_.get(), "按钮_帮助");
   QTest::mouseClick(help, Qt::LeftButton);
 
@@ -114,20 +115,19 @@ void MonitorTest::helpReplacesTheLogWithTheGuide() {
   QCOMPARE(Monitor()->verticalScrollBar()->value(), 0);  // shown from its first line
   QCOMPARE(Monitor()->toPlainText().count(QLatin1Char('\n')), 35);
 
-  for (int i = 0; i < 40; ++i) window_->AppendToMonitor("\r\nmore");
+  for (int i = 0; i < 40; ++i) window_->AppendToMonitor(zel::MonitorEntry::Message, "\r\nmore");
   QTest::mouseClick(help, Qt::LeftButton);
   QCOMPARE(window_->MonitorBytes(), zel::expected::HelpText());
   QCOMPARE(Monitor()->verticalScrollBar()->value(), 0);
 
   // A later line goes after the guide's last line.
-  window_->AppendToMonitor("\r\nGPRS:OK");
+  window_->AppendToMonitor(zel::MonitorEntry::Reply, "\r\nGPRS:OK");
   QCOMPARE(window_->MonitorBytes(), zel::expected::HelpText() + "\r\nGPRS:OK");
 }
 
 void MonitorTest::clearDuringAReplyStillLogsTheWholeReply() {
   zel::test::FakePort port;
   zel::ModuleDialogue dialogue(*window_, port);
-  dialogue.InitCommandWords();
   dialogue.SendToModule("AT\r\n", true);
 
   const QByteArray reply = "\r\nMMS SENDING...\r\n";

@@ -33,6 +33,7 @@ class MonitorMenuTest : public QObject {
   void switchesAreNotRemembered();
   void copyAndSelectAll();
   void timesStandBeforeEveryLineLoggedFromThenOn();
+  void timesFollowTheKindNotTheText();
   void unrecognisedBytesAreMarkedAndEscaped();
   void saveWritesTheShownLogAsUtf8ThroughTheFileDialog();
   void saveReplacesAWholeFileAndLeavesNothingElse();
@@ -110,13 +111,16 @@ void MonitorMenuTest::copyAndSelectAll() {
 
 void MonitorMenuTest::timesStandBeforeEveryLineLoggedFromThenOn() {
   Monitor()->SetClock([] { return QTime(8, 15, 30, 42); });
-  window_->AppendToMonitor(zel::expected::PcLabel() + "AT+CSQ\r\n");
+  window_->AppendToMonitor(zel::MonitorEntry::Command, zel::expected::PcLabel() + "AT+CSQ\r\n");
   Action("monitorTimes")->trigger();
   // Through the window, as the dialogue logs: commands and replies get the
   // time, the connection test's verdicts do not.
-  window_->AppendToMonitor(zel::expected::PcLabel() + zel::expected::kEchoOff.toByteArray());
-  window_->AppendToMonitor(zel::expected::GprsLabel() + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-  window_->AppendToMonitor(zel::expected::Gbk(QStringLiteral("\r\n信号正常\r\n")));
+  window_->AppendToMonitor(zel::MonitorEntry::Command,
+                           zel::expected::PcLabel() + zel::expected::kEchoOff.toByteArray());
+  window_->AppendToMonitor(zel::MonitorEntry::Reply,
+                           zel::expected::GprsLabel() + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
+  window_->AppendToMonitor(zel::MonitorEntry::Verdict,
+                           zel::expected::Gbk(QStringLiteral("\r\n信号正常\r\n")));
   window_->ShowUnrecognisedBytes(ex::kUnknownReply);
   QCOMPARE(Monitor()->toPlainText(), QStringLiteral("\nPC：\nAT+CSQ\n"
                                                     "\n08:15:30.042 PC：\nATE0\n"
@@ -126,8 +130,21 @@ void MonitorMenuTest::timesStandBeforeEveryLineLoggedFromThenOn() {
                                          ex::kUnrecognisedMark +
                                          QString::fromLatin1(ex::kUnknownReplyShown));
   Action("monitorTimes")->trigger();
-  window_->AppendToMonitor(zel::expected::PcLabel() + "AT\r\n");
+  window_->AppendToMonitor(zel::MonitorEntry::Command, zel::expected::PcLabel() + "AT\r\n");
   QVERIFY(Monitor()->toPlainText().endsWith(QStringLiteral("\nPC：\nAT\n")));
+}
+
+// A message that happens to start like a command gets no time; a reply gets
+// one whatever its text.
+void MonitorMenuTest::timesFollowTheKindNotTheText() {
+  Monitor()->SetClock([] { return QTime(8, 15, 30, 42); });
+  Action("monitorTimes")->trigger();
+  window_->AppendToMonitor(zel::MonitorEntry::Message, zel::expected::PcLabel() + "AT\r\n");
+  window_->AppendToMonitor(zel::MonitorEntry::Reply, "\r\nOK\r\n");
+  window_->AppendToMonitor(zel::MonitorEntry::Notice, "\r\nRING\r\n");
+  QCOMPARE(Monitor()->toPlainText(), QStringLiteral("\nPC：\nAT\n"
+                                                    "\n08:15:30.042 OK\n"
+                                                    "\n08:15:30.042 RING\n"));
 }
 
 void MonitorMenuTest::unrecognisedBytesAreMarkedAndEscaped() {

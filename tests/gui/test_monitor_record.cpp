@@ -51,12 +51,14 @@ class MonitorRecordTest : public QObject {
   void Converse() {
     window_->Recorder().PortOpened(QStringLiteral("COM1"), QStringLiteral("/dev/pts/7"));
     window_->SetStatusCaption(ex::StatusConnected());
-    window_->AppendToMonitor(ex::PcLabel() + ex::kSignalQuery.toByteArray());
+    window_->AppendToMonitor(zel::MonitorEntry::Command,
+                             ex::PcLabel() + ex::kSignalQuery.toByteArray());
     window_->Recorder().CommandWritten(ex::kSignalQuery.toByteArray());
     window_->Recorder().ModuleSent("\r\n+CSQ: 23,99\r\n\r\nOK");
     window_->Recorder().ModuleSent("\r\n");
-    window_->AppendToMonitor(ex::GprsLabel() + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-    window_->AppendToMonitor(ex::VerdictSignalNormal());
+    window_->AppendToMonitor(zel::MonitorEntry::Reply,
+                             ex::GprsLabel() + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
+    window_->AppendToMonitor(zel::MonitorEntry::Verdict, ex::VerdictSignalNormal());
     window_->ShowUnrecognisedBytes(ex::monitor::kUnknownReply);
   }
 
@@ -108,7 +110,7 @@ void MonitorRecordTest::clearStartsTheRecordAgain() {
   Converse();
   window_->ClearButton()->click();
   Monitor()->SetClock([] { return QTime(8, 16, 0, 7); });
-  window_->AppendToMonitor(ex::PcLabel() + ex::kEchoOff.toByteArray());
+  window_->AppendToMonitor(zel::MonitorEntry::Command, ex::PcLabel() + ex::kEchoOff.toByteArray());
   Action("monitorTimes")->trigger();
   const QList<QByteArray> lines = Save();
   QCOMPARE(lines.size(), 4);

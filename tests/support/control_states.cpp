@@ -52,7 +52,7 @@ std::optional<ControlState> ReadControlState(const MainWindow& window) {
   const bool combos = window.PortBox()->isEnabled();
   if (window.RateBox()->isEnabled() != combos) return std::nullopt;
 
-  const QByteArray caption = window.ToggleCaption();
+  const QByteArray caption = gbk::Encode(window.ToggleButton()->text());
   if (caption == expected::CaptionOpen()) {
     if (combos && !*actions) return ControlState::PortClosed;
   } else if (caption == expected::CaptionClose() && !combos) {

@@ -14,8 +14,10 @@ namespace zel::test {
 
 class FakePanel : public Panel {
  public:
-  // Everything appended to the monitor, as GBK bytes, one entry per append.
+  // Everything appended to the monitor, as GBK bytes, one entry per append,
+  // and the kind of each.
   QList<QByteArray> appends;
+  QList<MonitorEntry> kinds;
   QList<QByteArray> statuses;  // every caption the status label received
   QByteArray status;
   std::map<ActionButton, bool> disabled{{ActionButton::Send, true},
@@ -24,6 +26,7 @@ class FakePanel : public Panel {
                                         {ActionButton::TempBaud, true}};
   bool portBoxEnabled = true;
   bool rateBoxEnabled = true;
+  // The captions as last drawn (the window's own to start with).
   QByteArray toggleCaption;
   QByteArray baudCaption = "115200bps";
   QString portText = "COM1";
@@ -49,7 +52,10 @@ class FakePanel : public Panel {
                        [value](const auto& kv) { return kv.second == value; });
   }
 
-  void AppendToMonitor(const QByteArray& text) override { appends.append(text); }
+  void AppendToMonitor(MonitorEntry kind, const QByteArray& text) override {
+    appends.append(text);
+    kinds.append(kind);
+  }
   void SetStatusCaption(const QByteArray& text) override {
     status = text;
     statuses.append(text);
@@ -57,21 +63,18 @@ class FakePanel : public Panel {
   void SetActionButtonDisabled(ActionButton b, bool d) override { disabled[b] = d; }
   void SetPortBoxEnabled(bool e) override { portBoxEnabled = e; }
   void SetRateBoxEnabled(bool e) override { rateBoxEnabled = e; }
-  QByteArray ToggleCaption() const override { return toggleCaption; }
   void SetToggleCaption(const QByteArray& c) override { toggleCaption = c; }
-  QByteArray BaudButtonCaption() const override { return baudCaption; }
   void SetBaudButtonCaption(const QByteArray& c) override { baudCaption = c; }
   QString PortText() const override { return portText; }
   QString RateText() const override { return rateText; }
   QString RecipientsText() const override { return recipients; }
   QString TitleText() const override { return title; }
-  // Like the progress bar: values limited to 0..32767, read back as written.
+  // Like the progress bar: values limited to 0..32767.
   void SetProgressMaximum(int v) override { progressMaximum = std::clamp(v, 0, 32767); }
   void SetProgressPosition(int v) override {
     progressPosition = std::clamp(v, 0, 32767);
     progressPositions.append(progressPosition);
   }
-  int ProgressPosition() const override { return progressPosition; }
   void ShowOpenFailure(const QString& reason) override { openFailures.append(reason); }
   bool ShowsUnrecognisedBytes() const override { return showsUnrecognised; }
   void ShowUnrecognisedBytes(const QByteArray& bytes) override { unrecognised.append(bytes); }

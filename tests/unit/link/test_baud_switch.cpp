@@ -1,5 +1,6 @@
-// The temporary rate switch: the caption flip and flags of a click, and the
-// completion that a bare OK runs.
+// The temporary rate switch: the flip of the next rate (and of the caption
+// drawn from it) and the flags of a click, and the completion that a bare OK
+// runs.
 
 #include "dialogue_rig.h"
 #include "support/expected.h"
@@ -8,6 +9,8 @@
 
 using namespace zel;
 using namespace zel::test;
+
+Q_DECLARE_METATYPE(zel::SwitchRate)
 
 namespace {
 
@@ -28,26 +31,23 @@ class BaudSwitchTest : public QObject {
   Q_OBJECT
  private slots:
   void click_data() {
-    QTest::addColumn<QByteArray>("caption");
+    QTest::addColumn<SwitchRate>("rate");
     QTest::addColumn<QByteArrayList>("writes");
     QTest::addColumn<int>("flags");
     QTest::addColumn<QByteArray>("captionAfter");
-    QTest::newRow("115200bps") << QByteArray("115200bps") << QByteArrayList{"AT+IPR=115200\r\n"}
+    QTest::newRow("115200bps") << SwitchRate::Bps115200 << QByteArrayList{"AT+IPR=115200\r\n"}
                                << int(kBaud115200) << QByteArray("9600bps");
-    QTest::newRow("9600bps") << QByteArray("9600bps") << QByteArrayList{"AT+IPR=9600\r\n"}
+    QTest::newRow("9600bps") << SwitchRate::Bps9600 << QByteArrayList{"AT+IPR=9600\r\n"}
                              << int(kBaud9600) << QByteArray("115200bps");
-    QTest::newRow("other caption")
-        << QByteArray("115200") << QByteArrayList{} << 0 << QByteArray("115200");
-    QTest::newRow("empty caption") << QByteArray() << QByteArrayList{} << 0 << QByteArray();
   }
   void click() {
-    QFETCH(QByteArray, caption);
+    QFETCH(SwitchRate, rate);
     QFETCH(QByteArrayList, writes);
     QFETCH(int, flags);
     QFETCH(QByteArray, captionAfter);
     DialogueRig rig;
     PutInPortOpenState(rig);
-    rig.panel.baudCaption = caption;
+    rig.dialogue.SetNextSwitchRate(rate);
     rig.dialogue.SwitchModuleBaudRate();
     QCOMPARE(rig.Writes(), writes);
     QCOMPARE(rig.Flags(), flags);
@@ -61,7 +61,7 @@ class BaudSwitchTest : public QObject {
     QVERIFY(!rig.panel.rateBoxEnabled);
   }
 
-  // The flag is set and the caption flips even when nothing could be written.
+  // The flag is set and the next rate flips even when nothing could be written.
   void clickOnClosedPort() {
     DialogueRig rig;
     rig.port.open = false;
@@ -193,11 +193,11 @@ class BaudSwitchTest : public QObject {
     QVERIFY(rig.panel.AllActionButtonsDisabled(false));
   }
 
-  // A second click that is refused puts back the caption of that click.
+  // A second click that is refused puts back the rate (and caption) of that click.
   void refusedSecondSwitch() {
     DialogueRig rig;
     PutInPortOpenState(rig);
-    rig.panel.baudCaption = "9600bps";
+    rig.dialogue.SetNextSwitchRate(SwitchRate::Bps9600);
     rig.dialogue.SwitchModuleBaudRate();
     QCOMPARE(rig.panel.baudCaption, QByteArray("115200bps"));
     rig.Feed("\r\nERROR\r\n");

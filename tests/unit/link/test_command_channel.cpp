@@ -132,7 +132,6 @@ class CommandChannelTest : public QObject {
 
   void releaseRunsOnce() {
     DialogueRig rig;
-    rig.dialogue.InitCommandWords();
     QCOMPARE(rig.State().uploadStartCommand, QByteArray("AT^MMSUPSTART"));
     QCOMPARE(rig.State().uploadEndCommand, QByteArray("AT^MMSUPEND"));
     QCOMPARE(rig.State().mmsSendCommand, QByteArray("AT^MMSSEND"));
@@ -145,9 +144,10 @@ class CommandChannelTest : public QObject {
     QVERIFY(rig.State().mmsSendCommand.isEmpty());
     QVERIFY(rig.State().receiveBuffer.IsEmpty());
 
-    rig.dialogue.InitCommandWords();
+    // A second run would empty the buffer again.
+    rig.Feed("partial");
     rig.dialogue.ReleaseLinkState();
-    QCOMPARE(rig.State().mmsSendCommand, QByteArray("AT^MMSSEND"));
+    QCOMPARE(rig.State().receiveBuffer.Bytes(), QByteArray("partial"));
   }
 };
 

@@ -61,6 +61,18 @@ class ConnectionTestTest : public QObject {
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
   }
 
+  // Every entry comes with its kind: a front end formats by kind, never by
+  // the text. A notice between the query and its answer is no reply.
+  void monitorEntriesCarryTheirKind() {
+    DialogueRig rig;
+    rig.answers = {{"AT+ESIMS?\r\n", "\r\nRING\r\n" + kSimNo}};
+    rig.dialogue.StartConnectionTest();
+    rig.Deliver();
+    QCOMPARE(rig.panel.kinds, (QList<MonitorEntry>{MonitorEntry::Command, MonitorEntry::Notice,
+                                                   MonitorEntry::Reply, MonitorEntry::Verdict}));
+    QCOMPARE(rig.panel.appends.last(), expected::VerdictSimAbsent());
+  }
+
   void signalVerdict_data() {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("normal");

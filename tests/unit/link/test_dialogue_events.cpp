@@ -187,7 +187,7 @@ void DialogueEventsTest::rateSwitch() {
   Recorder recorder;
   rig.dialogue.SetEvents(&recorder);
   rig.answers = {{"AT+IPR=115200\r\n", "\r\nOK\r\n"}};
-  rig.panel.baudCaption = "115200bps";
+  rig.dialogue.SetNextSwitchRate(zel::SwitchRate::Bps115200);
   rig.dialogue.SwitchModuleBaudRate();
   rig.Deliver();
   QCOMPARE(recorder.events, (QStringList{"reply Ok [%0D%0AOK%0D%0A]", "rate 115200"}));

@@ -36,7 +36,6 @@ struct MmsRig {
   static inline const QByteArray kEndCommand = "AT^MMSUPEND\r\n";
 
   MmsRig() {
-    dialogue.InitCommandWords();
     dialogue.SetActionButtonsDisabled(false);  // the port is open
   }
 

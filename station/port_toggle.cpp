@@ -1,4 +1,4 @@
-#include "serial/port_toggle.h"
+#include "station/port_toggle.h"
 
 #include "link/gbk.h"
 #include "link/module_dialogue.h"
@@ -22,7 +22,7 @@ PortToggle::PortToggle(ModuleDialogue& dialogue, Panel& panel, SerialPort& port)
     : dialogue_(dialogue), panel_(panel), port_(port) {}
 
 void PortToggle::ToggleSerialPort() {
-  if (!TextEquals(panel_.ToggleCaption(), texts::CaptionOpen())) {
+  if (dialogue_.PortOpen()) {
     dialogue_.ClosePort();
     dialogue_.SetStatus(texts::StatusDisconnected());
     return;
@@ -60,7 +60,7 @@ void PortToggle::ToggleSerialPort() {
     return;
   }
 
-  panel_.SetToggleCaption(texts::CaptionClose());
+  dialogue_.EnterPortOpenState();
   dialogue_.SetStatus(texts::StatusConnected());
   // Bytes the module sends meanwhile are handled, then dropped by the send.
   if (!dialogue_.Delay(kEchoOffDelayMs)) return;  // the window is closing

@@ -1,5 +1,5 @@
 #pragma once
-// The open/close button and the loss of the device while open.
+// The station's open/close of the port and the loss of the device while open.
 
 namespace zel {
 

@@ -1,10 +1,10 @@
-// The open/close button against the window stand-in, with the real
+// The station's open/close against the window stand-in, with the real
 // component on a pseudo-terminal.
 
-#include "link/module_dialogue.h"
-#include "serial/port_toggle.h"
 #include "serial/serial_port.h"
+#include "station/station.h"
 #include "support/expected.h"
+#include "support/fake_chooser.h"
 #include "support/fake_panel.h"
 #include "support/pty_peer.h"
 
@@ -12,6 +12,7 @@
 #include <QTest>
 
 using namespace zel;
+using zel::test::FakeChooser;
 using zel::test::FakePanel;
 using zel::test::PtyPeer;
 
@@ -20,9 +21,10 @@ class PortToggleTest : public QObject {
 
   std::unique_ptr<PtyPeer> peer_;
   std::unique_ptr<FakePanel> panel_;
-  std::unique_ptr<SerialPort> port_;
-  std::unique_ptr<ModuleDialogue> dialogue_;
-  std::unique_ptr<PortToggle> toggle_;
+  FakeChooser chooser_;
+  std::unique_ptr<Station> station_;
+  SerialPort* port_ = nullptr;
+  ModuleDialogue* dialogue_ = nullptr;
 
   void VerifyPortClosedState() {
     QCOMPARE(panel_->toggleCaption, expected::CaptionOpen());
@@ -38,14 +40,12 @@ class PortToggleTest : public QObject {
     for (int n = 1; n <= 16; ++n) qunsetenv(QByteArray("ZELMORAN_COM" + QByteArray::number(n)));
     qputenv("ZELMORAN_COM1", peer_->SlavePathBytes());
     panel_ = std::make_unique<FakePanel>();
-    port_ = std::make_unique<SerialPort>();
-    dialogue_ = std::make_unique<ModuleDialogue>(*panel_, *port_);
-    toggle_ = std::make_unique<PortToggle>(*dialogue_, *panel_, *port_);
+    station_ = std::make_unique<Station>(*panel_, chooser_);
+    port_ = &station_->Port();
+    dialogue_ = &station_->Dialogue();
   }
   void cleanup() {
-    toggle_.reset();
-    dialogue_.reset();
-    port_.reset();
+    station_.reset();
     panel_.reset();
     peer_.reset();
   }
@@ -57,7 +57,7 @@ class PortToggleTest : public QObject {
     // otherwise be the echo-off's.
     dialogue_->SetBaud115200Pending(true);
     dialogue_->SetBaud9600Pending(true);
-    toggle_->ToggleSerialPort();
+    station_->TogglePort();
 
     QVERIFY(port_->IsOpen());
     QCOMPARE(panel_->toggleCaption, expected::CaptionClose());
@@ -88,7 +88,7 @@ class PortToggleTest : public QObject {
     QList<int> asked;
     dialogue_->SetWaitObserver([&](int ms) { asked.append(ms); });
 
-    toggle_->ToggleSerialPort();
+    station_->TogglePort();
     QVERIFY(port_->IsOpen());
 
     const termios line = peer_->LineSettings();
@@ -109,13 +109,13 @@ class PortToggleTest : public QObject {
   }
 
   void closeShowsPortClosedAndKeepsFlags() {
-    toggle_->ToggleSerialPort();
+    station_->TogglePort();
     QVERIFY(port_->IsOpen());
     dialogue_->SetSimQueryPending(true);
     dialogue_->SetBaud9600Pending(true);
     peer_->Read(100);
 
-    toggle_->ToggleSerialPort();
+    station_->TogglePort();
     QVERIFY(!port_->IsOpen());
     VerifyPortClosedState();
     QCOMPARE(panel_->status, expected::StatusDisconnected());
@@ -156,7 +156,7 @@ class PortToggleTest : public QObject {
     panel_->portText = portText;
     panel_->rateText = rateText;
 
-    toggle_->ToggleSerialPort();
+    station_->TogglePort();
     QVERIFY2(port_->IsOpen(), qPrintable(port_->LastOpenError()));
     QCOMPARE(port_->Settings().portNumber, port);
     QCOMPARE(port_->Settings().baudRate, rate);
@@ -199,7 +199,7 @@ class PortToggleTest : public QObject {
     panel_->SetStatusCaption("unchanged");
     dialogue_->SetPictureUploaded(true);
 
-    toggle_->ToggleSerialPort();
+    station_->TogglePort();
     QVERIFY(!port_->IsOpen());
     QCOMPARE(panel_->openFailures.size(), 1);
     QVERIFY2(panel_->openFailures.first().contains(reason),
@@ -212,10 +212,9 @@ class PortToggleTest : public QObject {
   }
 
   void lostDeviceShowsPortClosed() {
-    connect(port_.get(), &SerialPort::deviceLost, this, [this] { toggle_->OnDeviceLost(); });
-    toggle_->ToggleSerialPort();
+    station_->TogglePort();
     QVERIFY(port_->IsOpen());
-    QSignalSpy lost(port_.get(), &SerialPort::deviceLost);
+    QSignalSpy lost(station_.get(), &Station::deviceLost);
     peer_->HangUp();
     QVERIFY(lost.wait(1000));
     VerifyPortClosedState();
@@ -224,7 +223,7 @@ class PortToggleTest : public QObject {
 
   void closingWindowDuringTheWaitSendsNothing() {
     dialogue_->BeginShutdown();
-    toggle_->ToggleSerialPort();
+    station_->TogglePort();
     QVERIFY(!panel_->Monitor().contains(expected::PcLabel()));
     QVERIFY(peer_->Read(100).isEmpty());
   }
