@@ -325,7 +325,15 @@ void PortJob::AnswerEnded(ModuleReply result, const QByteArray& answer) {
     }
     return;
   }
-  if (QByteArrayView(lastCommand_).endsWith(wire::kEchoOff)) EchoOffAnswered();
+  if (!QByteArrayView(lastCommand_).endsWith(wire::kEchoOff)) return;
+  if (result == ModuleReply::Ok) {
+    EchoOffAnswered();
+  } else if (step_ == Step::EchoOff && echoOffsUnanswered_ > 0) {
+    // Its echo still on, the module would echo every command of the job.
+    const QByteArray line = answer.trimmed().split('\n').last().trimmed();
+    Report(QStringLiteral("error"), QString::fromLatin1(line));
+    Finish(kModuleFailed, QStringLiteral("ERROR"));
+  }
 }
 
 void PortJob::ReplyMatched(ModuleReply reply, const QByteArray& text) {
