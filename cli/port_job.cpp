@@ -328,8 +328,10 @@ void PortJob::AnswerEnded(ModuleReply result, const QByteArray& answer) {
   if (!QByteArrayView(lastCommand_).endsWith(wire::kEchoOff)) return;
   if (result == ModuleReply::Ok) {
     EchoOffAnswered();
-  } else if (step_ == Step::EchoOff && echoOffsUnanswered_ > 0) {
+  } else if (step_ == Step::EchoOff && echoOffsUnanswered_ > 0 && lastCommand_ == wire::kEchoOff) {
     // Its echo still on, the module would echo every command of the job.
+    // (The ATE0 after a cut stream has a line end first: it closes a line
+    // of picture bytes, which the module may answer with ERROR before it.)
     const QByteArray line = answer.trimmed().split('\n').last().trimmed();
     Report(QStringLiteral("error"), QString::fromLatin1(line));
     Finish(kModuleFailed, QStringLiteral("ERROR"));
@@ -342,12 +344,10 @@ void PortJob::ReplyMatched(ModuleReply reply, const QByteArray& text) {
     OnModuleRestarted(text);
     return;
   }
-  // The answers to the questions of the steps before the command (echo
-  // off, identity) are bound to their questions; only an error to the
-  // echo-off ends the job there.
-  const bool errorReply = reply == ModuleReply::Error || reply == ModuleReply::FileSystemError ||
-                          reply == ModuleReply::PictureDataError;
-  if (step_ != Step::Command && !(step_ == Step::EchoOff && errorReply)) return;
+  // The answers in the steps before the command (echo off, identity) are
+  // bound to their questions. After a restart an ERROR may answer picture
+  // bytes the module took for a command line: it ends nothing.
+  if (step_ != Step::Command) return;
   if (job_.command == Command::At) return;  // the raw answer speaks for itself
   Upload& upload = uploadFacts_;
   switch (reply) {
