@@ -265,8 +265,8 @@ void RunJob(std::vector<Road*> roads, const QStringList& job, Outcome Road::*out
     if (o.value("event").toString() != QLatin1String("result")) continue;
     for (Road* road : roads) {
       if (o.value("port").toString() == road->module->Device()) {
-        road->*outcome = {o.value("code").toInt(), o.value("reason").toString(), o.value("serial").toString(),
-                          o.value("revision").toString()};
+        road->*outcome = {o.value("code").toInt(), o.value("reason").toString(),
+                          o.value("serial").toString(), o.value("revision").toString()};
       }
     }
   }
