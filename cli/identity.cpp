@@ -65,22 +65,15 @@ QString IdentityValue(const QByteArray& answer, QByteArrayView command, QByteArr
 
 QByteArray IdentityQuestions::NextCommand() {
   if (asked_ >= 2) return {};
-  answer_.clear();
   answered_ = false;
   return (asked_++ == 0 ? wire::kSerialNumberQuery : wire::kRevisionQuery).toByteArray();
 }
 
-bool IdentityQuestions::Take(char byte) {
-  if (answered_) return false;
-  answer_.append(byte);
-  if (byte != '\n') return false;
-  // The line just ended: the answer is complete at its final result.
-  const qsizetype start = answer_.lastIndexOf('\n', answer_.size() - 2) + 1;
-  if (!IsFinalLine(answer_.mid(start).trimmed())) return false;
+void IdentityQuestions::Answered(const QByteArray& answer) {
+  if (answered_) return;
   const bool serial = asked_ == 1;
-  Settle(IdentityValue(answer_, serial ? wire::kSerialNumberQuery : wire::kRevisionQuery,
+  Settle(IdentityValue(answer, serial ? wire::kSerialNumberQuery : wire::kRevisionQuery,
                        serial ? wire::kSerialNumberPrefix : wire::kRevisionPrefix));
-  return true;
 }
 
 void IdentityQuestions::GiveUp() {

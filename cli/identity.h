@@ -28,16 +28,17 @@ struct ModuleIdentity {
 // held no value. An echo of `command` is passed over.
 QString IdentityValue(const QByteArray& answer, QByteArrayView command, QByteArrayView prefix);
 
-// Both questions in turn. The port job sends each command, hands on every
-// byte received meanwhile, and says when an answer did not come in time.
+// Both questions in turn. The port job sends each command, hands on its
+// complete answer (up to and including the final result line, as the
+// dialogue found it), and says when an answer did not come in time.
 class IdentityQuestions {
  public:
   // Starts again from the first question (a module that restarted).
   void Restart() { *this = IdentityQuestions(); }
   // The next command to send, with its line end; empty once both are answered.
   QByteArray NextCommand();
-  // A received byte; true when it completed the current answer.
-  bool Take(char byte);
+  // The current question's complete answer; nothing once it has one.
+  void Answered(const QByteArray& answer);
   // The current question went unanswered.
   void GiveUp();
 
@@ -48,7 +49,6 @@ class IdentityQuestions {
 
   int asked_ = 0;         // questions sent: 0, 1 or 2
   bool answered_ = true;  // the question sent last has its answer (or was given up)
-  QByteArray answer_;
   ModuleIdentity identity_;
 };
 

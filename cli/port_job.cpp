@@ -6,6 +6,7 @@
 #include "link/wire.h"
 
 #include <QThread>
+#include <utility>
 
 namespace zel::cli {
 
@@ -36,16 +37,7 @@ PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, Even
   // A coarse timer may end a wait up to 5 % early: "no reply within 1 s"
   // must mean a whole second.
   replyTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&replyTimer_, &QTimer::timeout, this, [this] {
-    if (phase_ == Phase::Identifying) {
-      identity_.GiveUp();  // an identity left unknown fails no job
-      AskIdentity();
-      return;
-    }
-    Finish(kTimedOut, QStringLiteral("no reply within %1 s (awaiting %2)")
-                          .arg(replyTimer_.interval() / 1000.0)
-                          .arg(QLatin1String(awaited_)));
-  });
+  connect(&replyTimer_, &QTimer::timeout, this, &PortJob::OnReplyTimeout);
 }
 
 PortJob::~PortJob() {
@@ -73,20 +65,25 @@ void PortJob::Start() {
 
   // The window's open: reset, open, 5 ms, then echo off.
   station_.TogglePort();
-  if (phase_ == Phase::Finished) return;  // the open failed
+  if (finishing_) return;  // the open failed
   Report(QStringLiteral("open"), Words(texts::StatusConnected()),
          {{QStringLiteral("device"), port_.device}});
-  if (phase_ == Phase::Idle) Await(Phase::EchoOff, job_.timeoutMs, "the echo-off confirmation");
+  SetStep(Step::EchoOff);
+  Await("the echo-off confirmation", job_.timeoutMs);
 }
 
 void PortJob::Abort() {
-  if (phase_ == Phase::Finished) return;
-  phase_ = Phase::Finished;
+  if (step_ == Step::Done) return;
+  SetStep(Step::Done);
   Stop();
 }
 
-void PortJob::Await(Phase phase, int ms, const char* what) {
-  phase_ = phase;
+void PortJob::SetStep(Step step) {
+  step_ = step;
+  ++moves_;
+}
+
+void PortJob::Await(const char* what, int ms) {
   awaited_ = what;
   replyTimer_.start(ms);
 }
@@ -100,16 +97,28 @@ void PortJob::Report(const QString& name, const QString& text, const QJsonObject
   sink_(event);
 }
 
-void PortJob::Finish(int exitCode, const QString& givenReason) {
-  if (phase_ == Phase::Finished) return;
-  QString reason = givenReason;
-  // A module that restarted once the upload had begun lost the upload; any
-  // failure after that is the restart's.
-  if (exitCode != kSucceeded && restartedMidJob_) {
-    reason = QStringLiteral("the module restarted during the upload (then: %1)").arg(givenReason);
-    exitCode = kPortFailed;
+void PortJob::FailCommand(int exitCode, const QString& reason) {
+  if (uploadFacts_.restartedAfterAsking) {
+    Finish(kPortFailed,
+           QStringLiteral("the module restarted during the upload (then: %1)").arg(reason));
+    return;
   }
-  phase_ = Phase::Finished;
+  Finish(exitCode, reason);
+}
+
+void PortJob::Finish(int exitCode, const QString& reason) {
+  if (finishing_ || step_ == Step::Done) return;
+  finishing_ = true;
+  replyTimer_.stop();
+  // The reply that ended the job is still being delivered: its row logs it
+  // once this notice returns.
+  QMetaObject::invokeMethod(
+      this, [this, exitCode, reason] { Conclude(exitCode, reason); }, Qt::QueuedConnection);
+}
+
+void PortJob::Conclude(int exitCode, const QString& reason) {
+  if (step_ == Step::Done) return;  // interrupted meanwhile
+  SetStep(Step::Done);
   Stop();
   if (recorder_) recorder_->Event("result", QString::number(exitCode) + QLatin1Char(' ') + reason);
   sink_(PortEvent::Result(index_, exitCode, reason));
@@ -124,29 +133,29 @@ void PortJob::Stop() {
 }
 
 // The station has shown the port closed already.
-void PortJob::OnDeviceLost() { Finish(kPortFailed, Words(texts::StatusDisconnected())); }
-
-// --- the job, step by step ---
-
-void PortJob::OnEchoOff() {
-  Report(QStringLiteral("echo-off"), Words(texts::StatusEchoOff()));
-  phase_ = Phase::Starting;
-  identity_.Restart();
-  Next(job_.identify ? &PortJob::AskIdentity : &PortJob::RunJob);
+void PortJob::OnDeviceLost() {
+  if (step_ == Step::Command) {
+    FailCommand(kPortFailed, Words(texts::StatusDisconnected()));
+  } else {
+    Finish(kPortFailed, Words(texts::StatusDisconnected()));
+  }
 }
 
-// Each question in turn; the job itself once both have their answer.
-void PortJob::AskIdentity() {
-  const QByteArray command = identity_.NextCommand();
-  if (command.isEmpty()) {
-    Report(QStringLiteral("identity"), identity_.Identity().Text(), identity_.Identity().Fields());
-    replyTimer_.stop();
-    phase_ = Phase::Starting;
-    RunJob();
+void PortJob::OnReplyTimeout() {
+  if (step_ == Step::Identity) {
+    identity_.GiveUp();  // an identity left unknown fails no job
+    question_.clear();
+    AskIdentity();
     return;
   }
-  Await(Phase::Identifying, job_.timeoutMs, "the identity answer");
-  dialogue_.SendToModule(command, true);
+  const QString reason = QStringLiteral("no reply within %1 s (awaiting %2)")
+                             .arg(replyTimer_.interval() / 1000.0)
+                             .arg(QLatin1String(awaited_));
+  if (step_ == Step::Command) {
+    FailCommand(kTimedOut, reason);
+  } else {
+    Finish(kTimedOut, reason);
+  }
 }
 
 // A notice comes from inside the dispatcher, before the matched row has
@@ -156,14 +165,14 @@ void PortJob::AskIdentity() {
 // echo-off is still to go out after its pause): the dialogue's command
 // would then follow ours onto the line, into a picture's data.
 void PortJob::Next(void (PortJob::*step)()) {
-  const Phase expected = phase_;
+  const int ticket = moves_;
   QMetaObject::invokeMethod(
       this,
-      [this, step, expected] {
-        if (phase_ != expected) return;
+      [this, step, ticket] {
+        if (moves_ != ticket || finishing_) return;
         if (dialogue_.Waiting()) {
-          QTimer::singleShot(1, this, [this, step, expected] {
-            if (phase_ == expected) Next(step);
+          QTimer::singleShot(1, this, [this, step, ticket] {
+            if (moves_ == ticket && !finishing_) Next(step);
           });
           return;
         }
@@ -172,44 +181,86 @@ void PortJob::Next(void (PortJob::*step)()) {
       Qt::QueuedConnection);
 }
 
-void PortJob::OrderMms() {
-  Await(Phase::MmsOutcome, job_.mmsTimeoutMs, "the MMS outcome");
-  station_.SendMms();
+// --- the chain ---
+
+// Echo is off once every ATE0 written since the module last started has its
+// answer: after a banner the open's ATE0 may be answered too, or lost with
+// the restart, and the banner's own follows it either way.
+void PortJob::EchoOffAnswered() {
+  if (echoOffsUnanswered_ == 0) return;  // an ATE0 the module's restart made void
+  if (--echoOffsUnanswered_ > 0 || step_ != Step::EchoOff) return;
+  replyTimer_.stop();
+  Report(QStringLiteral("echo-off"), Words(texts::StatusEchoOff()));
+  identity_.Restart();
+  SetStep(job_.identify ? Step::Identity : Step::Command);
+  Next(job_.identify ? &PortJob::AskIdentity : &PortJob::RunCommand);
 }
 
-void PortJob::RunJob() {
+// Each question in turn; the command itself once both have their answer.
+void PortJob::AskIdentity() {
+  const QByteArray command = identity_.NextCommand();
+  if (command.isEmpty()) {
+    Report(QStringLiteral("identity"), identity_.Identity().Text(), identity_.Identity().Fields());
+    replyTimer_.stop();
+    SetStep(Step::Command);
+    RunCommand();
+    return;
+  }
+  question_ = command;
+  Await("the identity answer", job_.timeoutMs);
+  dialogue_.SendToModule(command, true);
+}
+
+void PortJob::RunCommand() {
   switch (job_.command) {
     case Command::Check:
-      Await(Phase::Checking, job_.timeoutMs, "the SIM answer");
+      Await("the SIM answer", job_.timeoutMs);
       dialogue_.StartConnectionTest();
       return;
     case Command::At:
-      atReply_.clear();
-      Await(Phase::AtReply, job_.timeoutMs, "the final OK or ERROR");
-      dialogue_.SendToModule(TextToBytes(JoinText({job_.atCommand, wire::kLineEnd})), true);
+      question_ = TextToBytes(JoinText({job_.atCommand, wire::kLineEnd}));
+      Await("the final OK or ERROR", job_.timeoutMs);
+      dialogue_.SendToModule(question_, true);
       return;
     case Command::Rate:
       dialogue_.SetNextSwitchRate(job_.switchTo == 115200 ? SwitchRate::Bps115200
                                                           : SwitchRate::Bps9600);
-      Await(Phase::Switching, job_.timeoutMs, "the OK to the rate switch");
+      Await("the OK to the rate switch", job_.timeoutMs);
       dialogue_.SwitchModuleBaudRate();
       return;
     case Command::Upload:
     case Command::Send:
       if (upload_.Streaming()) {
         // A stream the restart cut short is still unwinding beneath us.
-        QTimer::singleShot(1, this, [this] {
-          if (phase_ == Phase::Starting) RunJob();
+        const int ticket = moves_;
+        QTimer::singleShot(1, this, [this, ticket] {
+          if (moves_ == ticket && !finishing_) RunCommand();
         });
         return;
       }
-      uploadAccepted_ = false;
-      pictureChange_.clear();
-      Await(Phase::UploadStart, job_.timeoutMs, "the OK to the upload start");
+      uploadFacts_ = {};
+      Await("the OK to the upload start", job_.timeoutMs);
       upload_.BeginPictureUpload();
-      if (!uploadAccepted_) Finish(kBadUsage, QStringLiteral("the picture could not be read"));
+      if (!uploadFacts_.startOut)
+        Finish(kBadUsage, QStringLiteral("the picture could not be read"));
       return;
   }
+}
+
+void PortJob::RawCommandAnswered(ModuleReply result, const QByteArray& answer) {
+  QByteArray last;
+  for (const QByteArray& line : answer.split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (trimmed.isEmpty()) continue;
+    Report(QStringLiteral("reply"), gbk::Decode(trimmed));
+    last = trimmed;
+  }
+  Finish(result == ModuleReply::Ok ? kSucceeded : kModuleFailed, gbk::Decode(last));
+}
+
+void PortJob::OrderMms() {
+  Await("the MMS outcome", job_.mmsTimeoutMs);
+  station_.SendMms();
 }
 
 // A module that restarts (its start-up banner; often just after the open,
@@ -218,109 +269,125 @@ void PortJob::RunJob() {
 // something it may or may not have done (an announced upload it may still
 // confirm, a picture it may hold, an MMS), the job simply begins again once
 // echo is off (the dialogue sends ATE0 on the banner itself). After that the
-// module has the last word, and a failure then names the restart.
+// module has the last word, and the command's failure names the restart.
 void PortJob::OnModuleRestarted(const QByteArray& text) {
   Report(QStringLiteral("banner"), gbk::Decode(text).trimmed());
-  if (mmsOrdered_ || phase_ == Phase::UploadStart || phase_ == Phase::UploadConfirm ||
-      phase_ == Phase::Uploaded) {
-    restartedMidJob_ = true;
+  echoOffsUnanswered_ = 0;
+  question_.clear();
+  if (step_ == Step::Open) return;  // the open's own echo-off is still to go out
+  const Upload& upload = uploadFacts_;
+  if (step_ == Step::Command &&
+      (upload.mmsOrdered || upload.dataEnded || (upload.startOut && !upload.streaming))) {
+    uploadFacts_.restartedAfterAsking = true;
     return;
   }
   if (++restarts_ > kMaxRestarts) {
     Finish(kPortFailed, QStringLiteral("the module keeps restarting"));
     return;
   }
-  Await(Phase::EchoOff, job_.timeoutMs, "the echo-off confirmation");
+  // What the cut stream still reports as it unwinds is no longer the job's.
+  uploadFacts_ = {};
+  SetStep(Step::EchoOff);
+  Await("the echo-off confirmation", job_.timeoutMs);
 }
 
 // --- DialogueEvents ---
 
-void PortJob::ByteReceived(uint8_t byte) {
-  if (phase_ == Phase::Identifying) {
-    if (identity_.Take(static_cast<char>(byte))) {
+void PortJob::CommandWritten(const QByteArray& command) {
+  lastCommand_ = command;
+  // The echo-off after a banner that cut a stream has a line end before it.
+  if (QByteArrayView(command).endsWith(wire::kEchoOff)) ++echoOffsUnanswered_;
+}
+
+// An answer answers the command written last: the dialogue's buffer starts
+// empty at every write.
+void PortJob::AnswerEnded(ModuleReply result, const QByteArray& answer) {
+  if (finishing_) return;
+  if (!question_.isEmpty() && lastCommand_ == question_) {
+    question_.clear();
+    if (step_ == Step::Identity) {
       replyTimer_.stop();
+      identity_.Answered(answer);
       Next(&PortJob::AskIdentity);
+    } else if (step_ == Step::Command) {
+      RawCommandAnswered(result, answer);
     }
     return;
   }
-  if (phase_ != Phase::AtReply) return;
-  atReply_.append(static_cast<char>(byte));
-  const bool ok = atReply_.endsWith(wire::kOk);
-  if (!ok && !atReply_.endsWith(wire::kError)) return;
-  for (const QByteArray& line : atReply_.split('\n')) {
-    const QByteArray trimmed = line.trimmed();
-    if (!trimmed.isEmpty()) Report(QStringLiteral("reply"), gbk::Decode(trimmed));
-  }
-  if (ok) {
-    Finish(kSucceeded, QStringLiteral("OK"));
-  } else {
+  if (!QByteArrayView(lastCommand_).endsWith(wire::kEchoOff)) return;
+  if (result == ModuleReply::Ok) {
+    EchoOffAnswered();
+  } else if (step_ == Step::EchoOff && echoOffsUnanswered_ > 0 && lastCommand_ == wire::kEchoOff) {
+    // Its echo still on, the module would echo every command of the job.
+    // (The ATE0 after a cut stream has a line end first: it closes a line
+    // of picture bytes, which the module may answer with ERROR before it.)
+    const QByteArray line = answer.trimmed().split('\n').last().trimmed();
+    Report(QStringLiteral("error"), QString::fromLatin1(line));
     Finish(kModuleFailed, QStringLiteral("ERROR"));
   }
 }
 
 void PortJob::ReplyMatched(ModuleReply reply, const QByteArray& text) {
-  if (phase_ == Phase::Finished || phase_ == Phase::Idle) {
-    if (reply == ModuleReply::Banner && phase_ == Phase::Idle) {
-      Report(QStringLiteral("banner"), gbk::Decode(text).trimmed());
-    }
+  if (finishing_) return;
+  if (reply == ModuleReply::Banner) {
+    OnModuleRestarted(text);
     return;
   }
-  if (phase_ == Phase::AtReply) return;  // the raw reply speaks for itself
-  // The identity answers are read from their bytes; only a restart counts.
-  if (phase_ == Phase::Identifying && reply != ModuleReply::Banner) return;
+  // The answers in the steps before the command (echo off, identity) are
+  // bound to their questions. After a restart an ERROR may answer picture
+  // bytes the module took for a command line: it ends nothing.
+  if (step_ != Step::Command) return;
+  if (job_.command == Command::At) return;  // the raw answer speaks for itself
+  Upload& upload = uploadFacts_;
   switch (reply) {
     case ModuleReply::Banner:
-      OnModuleRestarted(text);
-      return;
     case ModuleReply::EchoOffConfirmed:
-      if (phase_ == Phase::EchoOff) OnEchoOff();
       return;
     case ModuleReply::Ok:
-      if (phase_ == Phase::EchoOff) {
-        OnEchoOff();  // echo was off already
-      } else if (phase_ == Phase::UploadStart) {
-        // The dialogue streams the picture right after this notice.
+      // The dialogue streams the picture right after this notice.
+      if (upload.startOut && !upload.streaming && dialogue_.State().uploadStartPending) {
         replyTimer_.stop();
-        phase_ = Phase::Streaming;
-        reportedPercent_ = -1;
+        upload.streaming = true;
+        upload.reportedPercent = -1;
       }
       return;
     case ModuleReply::PictureUploadOk:
-      if (phase_ != Phase::UploadConfirm) return;
+      if (!upload.dataEnded || upload.confirmed) return;
+      upload.confirmed = true;
       Report(QStringLiteral("uploaded"), Words(texts::StatusPictureUploaded()));
       if (job_.command == Command::Upload) {
         Finish(kSucceeded, Words(texts::StatusPictureUploaded()));
         return;
       }
-      phase_ = Phase::Uploaded;
+      replyTimer_.stop();
       Next(&PortJob::OrderMms);
       return;
     case ModuleReply::FileSystemError:
       Report(QStringLiteral("file-system-error"), Words(texts::StatusFileSystemError()));
-      Finish(kModuleFailed, Words(texts::StatusFileSystemError()));
+      FailCommand(kModuleFailed, Words(texts::StatusFileSystemError()));
       return;
     case ModuleReply::Error:
       Report(QStringLiteral("error"), QString::fromLatin1(text.trimmed()));
-      Finish(kModuleFailed, QStringLiteral("ERROR"));
+      FailCommand(kModuleFailed, QStringLiteral("ERROR"));
       return;
     case ModuleReply::PictureDataError:
       Report(QStringLiteral("picture-data-error"), QString::fromLatin1(text.trimmed()));
-      Finish(kModuleFailed, QString::fromLatin1(text.trimmed()));
+      FailCommand(kModuleFailed, QString::fromLatin1(text.trimmed()));
       return;
     case ModuleReply::MmsSending:
-      if (phase_ != Phase::MmsOutcome) return;
+      if (!upload.mmsOrdered) return;
       Report(QStringLiteral("mms-sending"), Words(texts::StatusMmsSending()));
-      Await(Phase::MmsOutcome, job_.mmsTimeoutMs, "the MMS outcome");
+      Await("the MMS outcome", job_.mmsTimeoutMs);
       return;
     case ModuleReply::MmsSendOk:
-      if (phase_ != Phase::MmsOutcome) return;
+      if (!upload.mmsOrdered) return;
       Report(QStringLiteral("mms-sent"), Words(texts::StatusMmsSent()));
       Finish(kSucceeded, Words(texts::StatusMmsSent()));
       return;
     case ModuleReply::MmsSendFail:
-      if (phase_ != Phase::MmsOutcome) return;
+      if (!upload.mmsOrdered) return;
       Report(QStringLiteral("mms-failed"), Words(texts::StatusMmsFailed()));
-      Finish(kModuleFailed, Words(texts::StatusMmsFailed()));
+      FailCommand(kModuleFailed, Words(texts::StatusMmsFailed()));
       return;
     case ModuleReply::SimAnswer:
     case ModuleReply::OperatorAnswer:
@@ -329,26 +396,22 @@ void PortJob::ReplyMatched(ModuleReply reply, const QByteArray& text) {
   }
 }
 
-// What the module said on its own is shown and judged by nothing: a notice
-// during a raw command is no part of its reply.
+// What the module said on its own is shown and judged by nothing: the
+// dispatcher has taken it out of any answer it came inside.
 void PortJob::LineSetAside(AsideLine kind, const QByteArray& bytes) {
-  if (phase_ == Phase::Finished) return;
-  if (phase_ == Phase::AtReply) {
-    const qsizetype at = atReply_.lastIndexOf(bytes);
-    if (at >= 0) atReply_.remove(at, bytes.size());
-  }
+  if (finishing_) return;
   Report(QStringLiteral("notice"), gbk::Decode(bytes).trimmed(),
          {{QStringLiteral("kind"),
            kind == AsideLine::Echo ? QStringLiteral("echo") : QStringLiteral("unsolicited")}});
 }
 
 void PortJob::VerdictGiven(Verdict verdict) {
-  if (phase_ != Phase::Checking) return;
+  if (finishing_ || step_ != Step::Command || job_.command != Command::Check) return;
   switch (verdict) {
     case Verdict::SimPresent:
       Report(QStringLiteral("sim"), Words(texts::VerdictSimPresent()),
              {{QStringLiteral("ok"), true}});
-      Await(Phase::Checking, job_.timeoutMs, "the registration answer");
+      Await("the registration answer", job_.timeoutMs);
       return;
     case Verdict::SimAbsent:
       Report(QStringLiteral("sim"), Words(texts::VerdictSimAbsent()),
@@ -358,7 +421,7 @@ void PortJob::VerdictGiven(Verdict verdict) {
     case Verdict::Registered:
       Report(QStringLiteral("registration"), Words(texts::VerdictRegistered()),
              {{QStringLiteral("ok"), true}});
-      Await(Phase::Checking, job_.timeoutMs, "the signal answer");
+      Await("the signal answer", job_.timeoutMs);
       return;
     case Verdict::NotRegistered:
       // The window shows no line for it; its logged answer is its trace.
@@ -380,7 +443,7 @@ void PortJob::VerdictGiven(Verdict verdict) {
 }
 
 void PortJob::RateSwitched(int bitsPerSecond) {
-  if (phase_ != Phase::Switching) return;
+  if (finishing_ || step_ != Step::Command || job_.command != Command::Rate) return;
   const QString words =
       Words(bitsPerSecond == 9600 ? texts::StatusRate9600Set() : texts::StatusRate115200Set());
   Report(QStringLiteral("rate"), words, {{QStringLiteral("rate"), bitsPerSecond}});
@@ -388,7 +451,7 @@ void PortJob::RateSwitched(int bitsPerSecond) {
 }
 
 void PortJob::UploadStarted(qint64 length) {
-  uploadAccepted_ = true;
+  uploadFacts_.startOut = true;
   Report(QStringLiteral("upload-start"),
          Words(texts::PictureLengthPrefix()) + QString::number(length),
          {{QStringLiteral("length"), length}});
@@ -399,10 +462,11 @@ void PortJob::UploadRefused() {
 }
 
 void PortJob::UploadProgress(qint64 sent, qint64 total) {
-  if (phase_ != Phase::Streaming || total <= 0) return;
+  Upload& upload = uploadFacts_;
+  if (step_ != Step::Command || !upload.streaming || upload.dataEnded || total <= 0) return;
   const int percent = static_cast<int>(sent * 100 / total);
-  if (percent == reportedPercent_) return;
-  reportedPercent_ = percent;
+  if (percent == upload.reportedPercent) return;
+  upload.reportedPercent = percent;
   PortEvent event;
   event.port = index_;
   event.name = QStringLiteral("progress");
@@ -413,8 +477,9 @@ void PortJob::UploadProgress(qint64 sent, qint64 total) {
 }
 
 void PortJob::PictureChanged(qint64 sent, qint64 measured) {
-  if (phase_ != Phase::Streaming) return;
-  pictureChange_ =
+  Upload& upload = uploadFacts_;
+  if (step_ != Step::Command || !upload.streaming || upload.dataEnded) return;
+  upload.pictureChange =
       QStringLiteral("the picture changed while it was being sent: %1 of %2 bytes sent")
           .arg(sent)
           .arg(measured);
@@ -423,23 +488,25 @@ void PortJob::PictureChanged(qint64 sent, qint64 measured) {
 }
 
 void PortJob::UploadDataEnded(bool complete) {
-  if (phase_ != Phase::Streaming) return;
+  Upload& upload = uploadFacts_;
+  if (finishing_ || step_ != Step::Command || !upload.streaming || upload.dataEnded) return;
   if (!complete) {
-    Finish(kPortFailed, QStringLiteral("the picture was cut off"));
+    FailCommand(kPortFailed, QStringLiteral("the picture was cut off"));
     return;
   }
   // The end command is out, so the module has left upload mode; what it
   // holds is not the picture that was chosen.
-  if (!pictureChange_.isEmpty()) {
-    Finish(kPictureChanged, pictureChange_);
+  if (!upload.pictureChange.isEmpty()) {
+    FailCommand(kPictureChanged, upload.pictureChange);
     return;
   }
+  upload.dataEnded = true;
   Report(QStringLiteral("upload-end"), QStringLiteral("picture sent"));
-  Await(Phase::UploadConfirm, job_.timeoutMs, "PICTURE UPLOAD OK");
+  Await("PICTURE UPLOAD OK", job_.timeoutMs);
 }
 
 void PortJob::MmsOrdered() {
-  mmsOrdered_ = true;
+  uploadFacts_.mmsOrdered = true;
   Report(QStringLiteral("mms-ordered"), QStringLiteral("MMS ordered"));
 }
 

@@ -3,6 +3,12 @@
 // driven by the command instead of clicks, and judged from the dialogue's
 // named events.
 // Lives and dies on the port's thread; hands each event to `sink`.
+//
+// The job is a short chain: the open, echo off, the identity when asked
+// for, then the command itself. Each answer the module gives is bound to
+// the command written last (the dialogue empties its buffer at every
+// write), and no step begins while an ATE0 the dialogue wrote is still
+// unanswered: a late OK to it would otherwise answer the step's command.
 
 #include "cli/console_panel.h"
 #include "cli/exit_codes.h"
@@ -37,20 +43,22 @@ class PortJob : public QObject, private DialogueEvents {
   void Abort();
 
  private:
-  enum class Phase {
-    Idle,
-    EchoOff,        // ATE0 is out; its confirmation is awaited
-    Identifying,    // --identify: an identity question's answer
-    Starting,       // echo is off; the job's first command goes out next
-    Checking,       // the connection test's chain
-    AtReply,        // a raw command's final OK or ERROR
-    Switching,      // the rate switch's OK
-    UploadStart,    // the OK to the upload-start command
-    Streaming,      // the picture is going out
-    UploadConfirm,  // PICTURE UPLOAD OK
-    Uploaded,       // confirmed; the send command goes out next
-    MmsOutcome,     // MMS SEND OK or FAIL
-    Finished,
+  // The links of the chain, in the order they run.
+  enum class Step { Open, EchoOff, Identity, Command, Done };
+
+  // What the upload has come to, as the dialogue's events told it; a job
+  // that begins again starts from nothing.
+  struct Upload {
+    bool startOut = false;    // the start command is out for our picture
+    bool streaming = false;   // the module's OK came: the picture streams
+    bool dataEnded = false;   // every byte and the end command are out
+    bool confirmed = false;   // PICTURE UPLOAD OK came
+    bool mmsOrdered = false;  // the send command is out
+    // The module restarted after it was asked for something it may have
+    // done; a failure from then on is the restart's.
+    bool restartedAfterAsking = false;
+    QString pictureChange;  // why the picture sent is not the one measured; empty when it is
+    int reportedPercent = -1;
   };
 
   class FixedPicture : public PictureChooser {
@@ -63,7 +71,8 @@ class PortJob : public QObject, private DialogueEvents {
   };
 
   // DialogueEvents
-  void ByteReceived(uint8_t byte) override;
+  void CommandWritten(const QByteArray& command) override;
+  void AnswerEnded(ModuleReply result, const QByteArray& answer) override;
   void ReplyMatched(ModuleReply reply, const QByteArray& text) override;
   void LineSetAside(AsideLine kind, const QByteArray& bytes) override;
   void VerdictGiven(Verdict verdict) override;
@@ -76,19 +85,33 @@ class PortJob : public QObject, private DialogueEvents {
   void MmsOrdered() override;
   void MmsRefused() override;
 
+  // The steps.
+  void EchoOffAnswered();
   void AskIdentity();
-  void RunJob();
-  void Next(void (PortJob::*step)());
+  void RunCommand();
+  void RawCommandAnswered(ModuleReply result, const QByteArray& answer);
   void OrderMms();
-  void OnEchoOff();
   void OnModuleRestarted(const QByteArray& text);
   void OnDeviceLost();
-  void Await(Phase phase, int ms, const char* what);
+  void OnReplyTimeout();
+
+  // Moves the chain on; a step queued for the link left behind is dropped.
+  void SetStep(Step step);
+  // Runs `step` once the dialogue has delivered the event at hand and ends
+  // no wait of its own, unless the chain has moved on meanwhile.
+  void Next(void (PortJob::*step)());
+  void Await(const char* what, int ms);
   void Report(const QString& name, const QString& text, const QJsonObject& fields = {});
   // --log-dir: the port, the dialogue and the panel feed one record, whose
   // lines go to the main thread with the other events.
   void KeepRecord();
-  void Finish(int exitCode, const QString& givenReason);
+  // The command's own failure: once the module restarted after it was asked
+  // for something, the failure names the restart.
+  void FailCommand(int exitCode, const QString& reason);
+  // The job's outcome. It is given once the dialogue has finished with the
+  // reply at hand, so the record holds that reply's lines before the result.
+  void Finish(int exitCode, const QString& reason);
+  void Conclude(int exitCode, const QString& reason);
   void Stop();
 
   const int index_;
@@ -107,16 +130,18 @@ class PortJob : public QObject, private DialogueEvents {
 
   QTimer replyTimer_;
   const char* awaited_ = "";
-  Phase phase_ = Phase::Idle;
-  bool uploadAccepted_ = false;  // UploadStarted came for our BeginPictureUpload
-  bool mmsOrdered_ = false;
-  bool restartedMidJob_ = false;  // a banner came when the job could not begin again
-  int restarts_ = 0;              // banners that began the job again
+  Step step_ = Step::Open;
+  int moves_ = 0;               // the chain's moves so far: a queued step's ticket
+  bool finishing_ = false;      // the outcome is given; nothing more counts
+  int echoOffsUnanswered_ = 0;  // ATE0s written since the module last started
+  QByteArray lastCommand_;      // written last: what an answer now answers
+  int restarts_ = 0;            // banners that began the job again
   static constexpr int kMaxRestarts = 3;
-  QByteArray atReply_;
   IdentityQuestions identity_;
-  QString pictureChange_;  // why the picture sent is not the one measured; empty when it is
-  int reportedPercent_ = -1;
+  // The identity question or raw command whose answer the step awaits;
+  // empty when none.
+  QByteArray question_;
+  Upload uploadFacts_;
 };
 
 }  // namespace zel::cli

@@ -50,6 +50,14 @@ class DialogueEvents {
 
   // Every byte from the module, before the dispatcher looks at it.
   virtual void ByteReceived(uint8_t /*byte*/) {}
+  // A command goes to the module now (picture data aside). The buffer was
+  // emptied for it: what comes next answers it.
+  virtual void CommandWritten(const QByteArray& /*command*/) {}
+  // A final result line ended an answer: OK (`result` Ok), ERROR or
+  // +CME ERROR (Error). `answer` is the buffer with it, everything received
+  // since the last write or matched reply less the lines set aside. Comes
+  // before the reply rows see the buffer.
+  virtual void AnswerEnded(ModuleReply /*result*/, const QByteArray& /*answer*/) {}
   // A row of the reply table matched; `text` is the buffer it matched.
   virtual void ReplyMatched(ModuleReply /*reply*/, const QByteArray& /*text*/) {}
   // A line was set aside, logged and taken out of the buffer; `bytes` are

@@ -42,6 +42,7 @@ bool ModuleDialogue::WriteCommand(const QByteArray& data, bool echo, bool keepIn
   if (Closing()) return false;
   // Recorded before the write: the answer may arrive while it is under way.
   if (recorder_ && port_.IsOpen() && !data.isEmpty()) recorder_->CommandWritten(data);
+  if (events_ && port_.IsOpen()) events_->CommandWritten(data);
   return keepInput ? port_.SendKeepingInput(data) : port_.Send(data);
 }
 

@@ -28,9 +28,20 @@ void ModuleDialogue::OnModuleByte(uint8_t received) {
   // tested all the same. Appended directly, without a text per byte.
   const bool lineEnded = received != 0 && state_.receiveBuffer.Append(static_cast<char>(received));
   NoteByteForQuietReport();
+  // A final result line ends whatever answer the buffer holds; it is never
+  // one to set aside.
+  const QByteArrayView line = lineEnded ? state_.receiveBuffer.CompletedLine() : QByteArrayView();
+  const bool answerOk = lineEnded && line == wire::kOkLine;
+  const bool answerFailed =
+      lineEnded && (line == wire::kErrorLine || line.startsWith(wire::kCmeErrorPrefix));
   // Whole lines only, and only where one ends: a notice or an echo is gone
   // before the rows see the buffer.
   if (lineEnded && !SetAsideCompletedLine()) return;
+  if (events_ && (answerOk || answerFailed)) {
+    events_->AnswerEnded(answerOk ? ModuleReply::Ok : ModuleReply::Error,
+                         state_.receiveBuffer.Bytes());
+    if (closing_) return;
+  }
 
   // Every row is tested once, on the buffer and flags as the rows before it
   // (and any handler nested in their waits) left them.

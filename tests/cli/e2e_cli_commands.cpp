@@ -77,6 +77,10 @@ void E2eCliCommands::check_data() {
                                                       expected::SignalAbnormal(),
                                                       Failed(1, expected::SignalAbnormal())}
                                << echoOff + expected::ConnectionTestQueries();
+  // The module's echo stays on: its echo of the command comes first.
+  QTest::newRow("ERROR to the echo-off")
+      << QStringList{"--error-on", "ATE0"} << QStringList{} << 1
+      << QStringList{expected::Connected(), "ERROR", Failed(1, "ERROR")} << echoOff;
   QTest::newRow("ERROR to the SIM query")
       << QStringList{"--error-on", "AT+ESIMS"} << QStringList{} << 1
       << start + QStringList{"ERROR", Failed(1, "ERROR")} << echoOff + QByteArray("AT+ESIMS?\r\n");

@@ -69,6 +69,8 @@ class E2eCliLogDir : public QObject {
   void initTestCase() { QVERIFY(dir_.isValid()); }
   void aFilePerPortNamedByTheStartAndThePort();
   void linesAreWrittenAsTheRunGoesAndSigintKeepsThem();
+  void theReplyThatEndsTheJobIsLoggedBeforeItsResult_data();
+  void theReplyThatEndsTheJobIsLoggedBeforeItsResult();
   void anUnwritableLogIsSaidAndNeverHidesTheResult_data();
   void anUnwritableLogIsSaidAndNeverHidesTheResult();
   void anEmptyFolderNameIsBadUsage();
@@ -162,6 +164,47 @@ void E2eCliLogDir::linesAreWrittenAsTheRunGoesAndSigintKeepsThem() {
   QCOMPARE(lines.mid(0, before.size()), before);
   QCOMPARE(rec::Untimed(lines.mid(before.size())),
            (QList<QByteArray>{"! close", "! result 130 interrupted"}));
+}
+
+void E2eCliLogDir::theReplyThatEndsTheJobIsLoggedBeforeItsResult_data() {
+  QTest::addColumn<QStringList>("moduleArgs");
+  QTest::addColumn<QStringList>("job");  // PICTURE stands for a picture file
+  QTest::addColumn<QList<QByteArray>>("tail");
+
+  const QByteArray gprs = "| " + Utf8(cli::Line(ex::GprsLabel()));
+  const QByteArray uploaded = Utf8(cli::PictureUploaded());
+  QTest::newRow("upload, PICTURE UPLOAD OK")
+      << QStringList{} << QStringList{"upload", "PICTURE"}
+      << QList<QByteArray>{gprs, "| PICTURE UPLOAD OK", "! status " + uploaded, "! close",
+                           "! result 0 " + uploaded};
+  QTest::newRow("raw command, a bare OK")
+      << QStringList{} << QStringList{"at", "AT"}
+      << QList<QByteArray>{gprs, "| OK", "! close", "! result 0 OK"};
+  QTest::newRow("check, ERROR to the SIM query")
+      << QStringList{"--error-on", "AT+ESIMS"} << QStringList{"check"}
+      << QList<QByteArray>{gprs, "| ERROR", "! close", "! result 1 ERROR"};
+}
+
+// The job's result is given once the dialogue has logged the reply that
+// ended it: the record holds that reply's lines, then the close and the
+// result.
+void E2eCliLogDir::theReplyThatEndsTheJobIsLoggedBeforeItsResult() {
+  QFETCH(QStringList, moduleArgs);
+  QFETCH(QStringList, job);
+  QFETCH(QList<QByteArray>, tail);
+  const QString picture = zel::test::WriteFile(dir_, "ending.jpg", zel::test::PictureBytes(700));
+  QVERIFY(!picture.isEmpty());
+  job.replaceInStrings(QRegularExpression("^PICTURE$"), picture);
+  ModsimProcess module;
+  QVERIFY(module.Start(moduleArgs << "--no-banner"));
+  const QString folder = Folder(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+  CliProcess run;
+  QVERIFY(run.Run(QStringList{"--log-dir", folder, "--port", module.Device()} + job));
+  const QStringList files = QDir(folder).entryList(QDir::Files);
+  QCOMPARE(files.size(), 1);
+  const QList<QByteArray> lines = rec::Untimed(rec::Lines(folder + '/' + files.first()), "<");
+  QVERIFY(lines.size() > tail.size());
+  QCOMPARE(lines.mid(lines.size() - tail.size()), tail);
 }
 
 void E2eCliLogDir::anUnwritableLogIsSaidAndNeverHidesTheResult_data() {

@@ -62,6 +62,7 @@ class E2eCliReport : public QObject {
   void threePortsReportAndIdentity();
   void identityOnTheWire_data();
   void identityOnTheWire();
+  void identityAfterABannerAndASecondEchoOff();
   void reportNotWritten_data();
   void reportNotWritten();
   void repeatFailsTheSecondRoundOnly();
@@ -232,6 +233,35 @@ void E2eCliReport::identityOnTheWire() {
   QCOMPARE(result.value("serial").toString(), serial);
   QCOMPARE(result.value("revision").toString(), revision);
   QCOMPARE(result.contains("serial"), !serial.isEmpty());
+}
+
+// The module starts while the open's ATE0 is on its way: its banner comes,
+// then its answer to that ATE0, and the dialogue sends an ATE0 of its own
+// on the banner, answered with a bare OK. That OK answers no identity
+// question: both are asked once it has come, and both get their own answer.
+void E2eCliReport::identityAfterABannerAndASecondEchoOff() {
+  RecordedModule module(dir_, QStringLiteral("identity-after-banner"));
+  // Its answers to ATE0 are the test's to give.
+  QVERIFY(module.Start({"--no-banner", "--silent-on", "ATE0"}));
+  CliProcess cli;
+  cli.Start({"--json", "--identify", "--port", module.Device(), "check"});
+  QVERIFY(module.Sim().WaitForEvent("cmd ATE0"));
+  module.Sim().Command("say \\r\\n" + zel::expected::kBanner.toByteArray() +
+                       "\\r\\nATE0\\r\\n\\r\\nOK\\r\\n");
+  QVERIFY(module.Sim().WaitForEvent("cmd ATE0"));
+  module.Sim().Command("say \\r\\nOK\\r\\n");
+  QVERIFY(cli.Finish());
+  QCOMPARE(cli.ExitCode(), 0);
+  const QList<QJsonObject> lines = cli.JsonOf(module.Device());
+  QStringList events = EventNames(lines);
+  events.removeAll(QStringLiteral("notice"));  // the module's echoes: its echo stays on
+  QCOMPARE(events, (QStringList{"open", "banner", "echo-off", "identity", "sim", "registration",
+                                "signal", "result"}));
+  QCOMPARE(lines.last().value("serial").toString(), expected::ModsimImei());
+  QCOMPARE(lines.last().value("revision").toString(), expected::ModsimRevision());
+  QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::EchoOffCommand() +
+                                  expected::SerialNumberQuery() + expected::RevisionQuery() +
+                                  expected::ConnectionTestQueries());
 }
 
 void E2eCliReport::reportNotWritten_data() {

@@ -1,7 +1,7 @@
 // The module's identity read from its answers to AT+CGSN and AT+CGMR, in
 // the shapes real modules give them: bare or after the command's name,
 // quoted, after an echo or a line said on its own; an error or no value
-// leaves it unknown. And the two questions in turn, byte by byte.
+// leaves it unknown. And the two questions in turn.
 
 #include "cli/identity.h"
 
@@ -71,19 +71,15 @@ void UnitCliIdentity::values() {
   QCOMPARE(IdentityValue(answer, command, prefix), value);
 }
 
-// Each answer is complete at the line end of its final result, not before;
-// then the next question, then none.
+// Each answer settles its own question: then the next question, then none.
 void UnitCliIdentity::questionsInTurn() {
   IdentityQuestions questions;
   QCOMPARE(questions.NextCommand(), QByteArray("AT+CGSN\r\n"));
-  const QByteArray serial = "\r\n+CGSN: 490154203237518\r\n\r\nOK\r\n";
-  for (qsizetype i = 0; i < serial.size(); ++i)
-    QCOMPARE(questions.Take(serial[i]), i == serial.size() - 1);
-  QCOMPARE(questions.Take('\n'), false);  // nothing more is taken for an answered question
+  questions.Answered("\r\n+CGSN: 490154203237518\r\n\r\nOK\r\n");
+  // Nothing more is taken for an answered question.
+  questions.Answered("\r\n+CGSN: 861234567890123\r\n\r\nOK\r\n");
   QCOMPARE(questions.NextCommand(), QByteArray("AT+CGMR\r\n"));
-  const QByteArray revision = "\r\nOK-LOOKING BUT NOT OK\r\n\r\nOK\r\n";
-  for (qsizetype i = 0; i < revision.size(); ++i)
-    QCOMPARE(questions.Take(revision[i]), i == revision.size() - 1);
+  questions.Answered("\r\nOK-LOOKING BUT NOT OK\r\n\r\nOK\r\n");
   QCOMPARE(questions.NextCommand(), QByteArray());
   QCOMPARE(questions.Identity().serial, QString("490154203237518"));
   QCOMPARE(questions.Identity().revision, QString("OK-LOOKING BUT NOT OK"));
@@ -92,10 +88,11 @@ void UnitCliIdentity::questionsInTurn() {
 void UnitCliIdentity::unansweredQuestion() {
   IdentityQuestions questions;
   questions.NextCommand();
-  questions.Take('4');
   questions.GiveUp();
+  // An answer after the question was given up is no longer its own.
+  questions.Answered("\r\n490154203237518\r\n\r\nOK\r\n");
   questions.NextCommand();
-  for (char c : QByteArray("\r\nERROR\r\n")) questions.Take(c);
+  questions.Answered("\r\nERROR\r\n");
   QCOMPARE(questions.NextCommand(), QByteArray());
   QCOMPARE(questions.Identity().serial, QString("unknown"));
   QCOMPARE(questions.Identity().revision, QString("unknown"));

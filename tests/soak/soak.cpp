@@ -8,7 +8,9 @@
 //                                                to draw from (as printed, "-" for blanks)
 //
 // Every road must end with the exit code and reason that fit its fault;
-// every road that succeeds must have its picture byte-exact in its module;
+// every check asks for the module's identity (--identify), which must come
+// out as the module's own or unknown; every road that succeeds must have
+// its picture byte-exact in its module;
 // after 100 roads the process must be back to its file-descriptor and thread
 // counts. Prints one line per failed road and a summary; exit code 0 when
 // every road fit, 1 otherwise.
@@ -56,6 +58,7 @@ constexpr int kFaults = int(std::size(kFaultNames));
 struct Outcome {
   int code = -1;
   QString reason;
+  QString serial, revision;  // the check asks for the module's identity
 };
 
 struct Road {
@@ -168,6 +171,16 @@ QString Judge(const Road& road, const QByteArray& picture) {
   const auto timedOut = [](const Outcome& o) {
     return o.code == 4 && o.reason.startsWith(QLatin1String("no reply within "));
   };
+  // Whatever else the module said, its identity is its own or unknown,
+  // never a line it said on its own.
+  const auto identity = [](const QString& value, const QString& own) {
+    return value.isEmpty() || value == own || value == printed::Unknown();
+  };
+  if (!identity(road.check.serial, printed::ModsimImei()) ||
+      !identity(road.check.revision, printed::ModsimRevision())) {
+    return QStringLiteral("identity read as serial \"%1\", revision \"%2\"")
+        .arg(road.check.serial, road.check.revision);
+  }
   const bool checked = is(road.check, 0, printed::SignalNormal());
   const bool delivered = road.sent && is(road.send, 0, printed::MmsSent());
   const bool pictureExact = road.module->Picture() == picture;
@@ -252,7 +265,8 @@ void RunJob(std::vector<Road*> roads, const QStringList& job, Outcome Road::*out
     if (o.value("event").toString() != QLatin1String("result")) continue;
     for (Road* road : roads) {
       if (o.value("port").toString() == road->module->Device()) {
-        road->*outcome = {o.value("code").toInt(), o.value("reason").toString()};
+        road->*outcome = {o.value("code").toInt(), o.value("reason").toString(),
+                          o.value("serial").toString(), o.value("revision").toString()};
       }
     }
   }
@@ -323,7 +337,7 @@ int main(int argc, char* argv[]) {
     clock.start();
     std::vector<Road*> all, checked;
     for (Road& road : round) all.push_back(&road);
-    RunJob(all, {"check"}, &Road::check);
+    RunJob(all, {"--identify", "check"}, &Road::check);
     for (Road& road : round) {
       if (road.check.code == 0) checked.push_back(&road);
     }

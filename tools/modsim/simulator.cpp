@@ -34,8 +34,23 @@ qint64 NowUs() {
 
 }  // namespace
 
+Simulator::HostLine::HostLine(qint64 openedUs, bool announce) : echoingSinceUs(openedUs) {
+  pacer.Reset(openedUs);
+  // The host makes the line raw and discards pending input right after its
+  // open; a banner (or a record's first words) sent before that is lost or
+  // mangled by the cooked line.
+  if (announce) {
+    bannerPhase = BannerPhase::AwaitRawLine;
+    bannerDueUs = openedUs;
+    bannerGiveUpUs = openedUs + kRawLineGiveUpUs;
+  }
+}
+
 Simulator::Simulator(const SimOptions& options)
-    : options_(options), session_(options, *this), moduleRate_(options.rate) {}
+    : options_(options),
+      presence_([this] { return device_.HostAttached(); }),
+      session_(options, *this),
+      moduleRate_(options.rate) {}
 
 Simulator::~Simulator() {
   if (recordFd_ >= 0) ::close(recordFd_);
@@ -72,19 +87,21 @@ int Simulator::Run() {
 void Simulator::Event(QByteArrayView line) { PrintEvent(line); }
 
 bool Simulator::HostListening() const {
-  return attached_ && !outputHeld_ && device_.HostLineIsRaw() &&
+  return host_ && !host_->outputHeld && device_.HostLineIsRaw() &&
          HostLineRate(device_.MasterFd()) == moduleRate_;
 }
 
 int Simulator::PollTimeoutMs(qint64 nowUs) const {
   qint64 due = LLONG_MAX;
-  if (bannerPhase_ != BannerPhase::Idle) due = std::min(due, bannerDueUs_);
   if (session_.NextDeadlineUs() >= 0) due = std::min(due, session_.NextDeadlineUs());
   if (replay_ && replay_->NextDeadlineUs() >= 0) due = std::min(due, replay_->NextDeadlineUs());
-  if (attached_ && readBlockedUntilUs_ >= 0) due = std::min(due, readBlockedUntilUs_);
-  if (attached_ && outputHeld_) due = std::min(due, nowUs + kRawLineCheckUs);
-  if (!attached_)
+  if (host_) {
+    if (host_->bannerPhase != BannerPhase::Idle) due = std::min(due, host_->bannerDueUs);
+    if (host_->readBlockedUntilUs >= 0) due = std::min(due, host_->readBlockedUntilUs);
+    if (host_->outputHeld) due = std::min(due, nowUs + kRawLineCheckUs);
+  } else {
     due = std::min(due, nowUs + (device_.OpenWatchFd() >= 0 ? kHostCheckUs : kHostCheckNoWatchUs));
+  }
   if (due == LLONG_MAX) return -1;
   // Round up: waking a hair early would only mean another pass.
   return int(std::clamp<qint64>((due - nowUs + 999) / 1000, 0, INT_MAX));
@@ -107,11 +124,11 @@ void Simulator::PollOnce() {
   }
   // While nobody holds the slave the master reports POLLHUP without pause,
   // so it is watched only while a host is there.
-  if (attached_) {
+  if (host_) {
     short events = 0;
-    if (readBlockedUntilUs_ < 0 || readBlockedUntilUs_ <= now) events |= POLLIN;
+    if (host_->readBlockedUntilUs < 0 || host_->readBlockedUntilUs <= now) events |= POLLIN;
     // Held output waits on the timer: the pty itself would be ready at once.
-    if (!output_.isEmpty() && !outputHeld_) events |= POLLOUT;
+    if (!host_->output.isEmpty() && !host_->outputHeld) events |= POLLOUT;
     masterIndex = count;
     fds[count++] = {device_.MasterFd(), events, 0};
   }
@@ -127,24 +144,20 @@ void Simulator::PollOnce() {
   if (stdinIndex >= 0 && fds[stdinIndex].revents) {
     for (const ControlCommand& command : control_.Read()) RunControl(command);
   }
-  if (watchIndex >= 0 && fds[watchIndex].revents && device_.IsCreated()) FollowHolders(now);
+  if (watchIndex >= 0 && fds[watchIndex].revents && device_.IsCreated()) FollowNotices(now);
 
-  if (attached_ && masterIndex >= 0) {
+  if (host_ && masterIndex >= 0) {
     const short revents = fds[masterIndex].revents;
-    if ((revents & POLLOUT) || outputHeld_) FlushOutput();
-    if ((revents & POLLIN) || (readBlockedUntilUs_ >= 0 && now >= readBlockedUntilUs_))
+    if ((revents & POLLOUT) || host_->outputHeld) FlushOutput();
+    const qint64 blockedUntilUs = host_->readBlockedUntilUs;
+    if ((revents & POLLIN) || (blockedUntilUs >= 0 && now >= blockedUntilUs)) {
       ReadFromHost(now, false);
-    if ((revents & (POLLHUP | POLLERR)) && attached_ && !device_.HostAttached()) EndSession(now);
+    }
+    if (revents & (POLLHUP | POLLERR)) FollowPresence(presence_.HangUpShown(), now);
   }
-  // The open notices are a hint; the master's hang-up state is the truth.
-  if (!attached_ && device_.HostAttached()) {
-    // Its open notice is still on its way: that one is this open.
-    if (holders_ == 0) ++opensNoticedAhead_;
-    holders_ = std::max(holders_, 1);
-    OnHostOpened(now);
-  }
+  FollowPresence(presence_.LookForHost(), now);
 
-  if (attached_) {
+  if (host_) {
     FollowHostEcho(now);
     ServeBanner(now);
   }
@@ -153,66 +166,28 @@ void Simulator::PollOnce() {
   if (hangUpRequested_) DropLine();
 }
 
-// A host that closes and opens again within one wake-up leaves the master
-// attached throughout, so only the sequence of opens and closes shows that a
-// new session began.
-void Simulator::FollowHolders(qint64 nowUs) {
+void Simulator::FollowNotices(qint64 nowUs) {
   for (const PtyDevice::HolderChange change : device_.ReadHolderChanges()) {
-    if (change == PtyDevice::HolderChange::Opened) {
-      if (opensNoticedAhead_ > 0) {
-        --opensNoticedAhead_;
-        continue;
-      }
-      if (holders_++ == 0 && !attached_) OnHostOpened(nowUs);
-    } else if (closesNoticedAhead_ > 0) {
-      --closesNoticedAhead_;
-    } else if (holders_ > 0 && --holders_ == 0 && attached_) {
-      EndSession(nowUs);
-    }
+    const bool opened = change == PtyDevice::HolderChange::Opened;
+    FollowPresence(opened ? presence_.OpenNoticed() : presence_.CloseNoticed(), nowUs);
   }
 }
 
-void Simulator::EndSession(qint64 nowUs) {
-  // What the leaving host wrote last still counts, unless a new host is
-  // already there: then unread bytes may be its own.
-  if (!device_.HostAttached()) {
-    ReadFromHost(nowUs, true);
-    // The close notices of the opens counted so far are still to come; a
-    // host that opens again meanwhile must not lose its session to them.
-    closesNoticedAhead_ += holders_;
-    holders_ = 0;
+void Simulator::FollowPresence(HostPresence::Change change, qint64 nowUs) {
+  switch (change) {
+    case HostPresence::Change::None:
+      return;
+    case HostPresence::Change::Began:
+      BeginHostSession(nowUs);
+      return;
+    case HostPresence::Change::Ended:
+      // What the leaving host wrote last still counts.
+      ReadFromHost(nowUs, true);
+      break;
+    case HostPresence::Change::EndedLineTaken:
+      break;  // unread bytes may be the next host's own
   }
-  if (attached_) OnHostClosed();
-}
-
-void Simulator::OnHostOpened(qint64 nowUs) {
-  attached_ = true;
-  output_.clear();
-  outputHeld_ = false;
-  echoingSinceUs_ = nowUs;
-  readBlockedUntilUs_ = -1;
-  pacer_.Reset(nowUs);
-  Event("open");
-  session_.Open(++hostSessions_);
-  if (replay_) replay_->HostOpened();
-  // The host makes the line raw and discards pending input right after its
-  // open; a banner (or a record's first words) sent before that is lost or
-  // mangled by the cooked line.
-  if ((options_.banner && !options_.silent) || replay_) {
-    bannerPhase_ = BannerPhase::AwaitRawLine;
-    bannerDueUs_ = nowUs;
-    bannerGiveUpUs_ = nowUs + kRawLineGiveUpUs;
-  }
-}
-
-void Simulator::OnHostClosed() {
-  attached_ = false;
-  bannerPhase_ = BannerPhase::Idle;
-  output_.clear();
-  outputHeld_ = false;
-  readBlockedUntilUs_ = -1;
-  session_.Stop();
-  if (replay_) replay_->HostClosed();
+  EndHostSession();
   // The line settings stay as the host left them, as a serial port's do (a
   // host that opens again at once may already have set its own), and so
   // does what it left unread: hosts discard pending input when they open.
@@ -220,23 +195,37 @@ void Simulator::OnHostClosed() {
   if (options_.exitOnHangup) quit_ = true;
 }
 
+void Simulator::BeginHostSession(qint64 nowUs) {
+  host_.emplace(nowUs, (options_.banner && !options_.silent) || replay_);
+  Event("open");
+  session_.Open(presence_.SessionsBegun());
+  if (replay_) replay_->HostOpened();
+}
+
+void Simulator::EndHostSession() {
+  host_.reset();
+  session_.Stop();
+  if (replay_) replay_->HostClosed();
+}
+
 void Simulator::ServeBanner(qint64 nowUs) {
-  if (bannerPhase_ == BannerPhase::AwaitRawLine && nowUs >= bannerDueUs_) {
-    if ((device_.HostLineIsRaw() || nowUs >= bannerGiveUpUs_) && replay_) {
+  HostLine& host = *host_;
+  if (host.bannerPhase == BannerPhase::AwaitRawLine && nowUs >= host.bannerDueUs) {
+    if ((device_.HostLineIsRaw() || nowUs >= host.bannerGiveUpUs) && replay_) {
       // The record's own pauses follow.
-      bannerPhase_ = BannerPhase::Idle;
+      host.bannerPhase = BannerPhase::Idle;
       replay_->LineReady(nowUs);
       return;
     }
-    if (device_.HostLineIsRaw() || nowUs >= bannerGiveUpUs_) {
-      bannerPhase_ = BannerPhase::Delay;
-      bannerDueUs_ = nowUs + qint64(options_.bannerDelayMs) * 1000;
+    if (device_.HostLineIsRaw() || nowUs >= host.bannerGiveUpUs) {
+      host.bannerPhase = BannerPhase::Delay;
+      host.bannerDueUs = nowUs + qint64(options_.bannerDelayMs) * 1000;
     } else {
-      bannerDueUs_ = nowUs + kRawLineCheckUs;
+      host.bannerDueUs = nowUs + kRawLineCheckUs;
     }
   }
-  if (bannerPhase_ == BannerPhase::Delay && nowUs >= bannerDueUs_) {
-    bannerPhase_ = BannerPhase::Idle;
+  if (host.bannerPhase == BannerPhase::Delay && nowUs >= host.bannerDueUs) {
+    host.bannerPhase = BannerPhase::Idle;
     // The banner says the module has just started: whatever the host sent
     // before it (an echo-off, an upload start) found no module to take it.
     session_.Start();
@@ -257,14 +246,14 @@ void Simulator::SendBanner() {
 void Simulator::Restarted() {
   // Its banner, whatever the switches say of the banner on open; a banner
   // still waiting for the host's raw line is the same announcement.
-  bannerPhase_ = BannerPhase::Idle;
+  if (host_) host_->bannerPhase = BannerPhase::Idle;
   if (!options_.silent) SendBanner();
 }
 
 void Simulator::ReadFromHost(qint64 nowUs, bool drain) {
   char buffer[4096];
   qsizetype drained = 0;
-  while (attached_ && !hangUpRequested_) {
+  while (host_ && !hangUpRequested_) {
     size_t want = sizeof buffer;
     const bool paced = options_.paced && !drain;
     if (paced) {
@@ -274,14 +263,14 @@ void Simulator::ReadFromHost(qint64 nowUs, bool drain) {
       int available = 0;
       if (ioctl(device_.MasterFd(), FIONREAD, &available) != 0) available = LinePacer::kBurst;
       if (available <= 0) {
-        readBlockedUntilUs_ = -1;
+        host_->readBlockedUntilUs = -1;
         return;
       }
       const int hostRate = HostLineRate(device_.MasterFd());
       const int rate = hostRate > 0 ? hostRate : moduleRate_;
-      const int allowed = pacer_.Grant(nowUs, rate, available);
+      const int allowed = host_->pacer.Grant(nowUs, rate, available);
       if (allowed == 0) {
-        readBlockedUntilUs_ = pacer_.ReadyAtUs(nowUs, rate, available);
+        host_->readBlockedUntilUs = host_->pacer.ReadyAtUs(nowUs, rate, available);
         return;
       }
       want = std::min(want, size_t(allowed));
@@ -289,10 +278,10 @@ void Simulator::ReadFromHost(qint64 nowUs, bool drain) {
     const ssize_t got = ::read(device_.MasterFd(), buffer, want);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {  // EAGAIN: all read; EIO: the host has gone (POLLHUP follows)
-      readBlockedUntilUs_ = -1;
+      host_->readBlockedUntilUs = -1;
       return;
     }
-    if (paced) pacer_.Spend(int(got));
+    if (paced) host_->pacer.Spend(int(got));
     Deliver(QByteArrayView(buffer, got), nowUs);
     drained += got;
     if (drain && drained > kMaxDrain) return;
@@ -324,7 +313,7 @@ void Simulator::Deliver(QByteArrayView bytes, qint64 nowUs) {
   }
   // A module still starting up, its banner not yet sent, takes nothing in:
   // it cannot answer a command and then announce that it has just started.
-  if (bannerPhase_ != BannerPhase::Idle) {
+  if (host_->bannerPhase != BannerPhase::Idle) {
     Event("starting " + QByteArray::number(bytes.size()));
     return;
   }
@@ -332,13 +321,13 @@ void Simulator::Deliver(QByteArrayView bytes, qint64 nowUs) {
 }
 
 void Simulator::Transmit(QByteArrayView bytes) {
-  if (!attached_ || bytes.isEmpty()) return;
+  if (!host_ || bytes.isEmpty()) return;
   const int hostRate = HostLineRate(device_.MasterFd());
   const bool garbled = !replay_ && hostRate != moduleRate_;
   const QByteArray out =
       garbled ? Garble(junk_, bytes, hostRate, moduleRate_) : bytes.toByteArray();
-  if (output_.size() + out.size() > kMaxOutput) return;
-  output_ += out;
+  if (host_->output.size() + out.size() > kMaxOutput) return;
+  host_->output += out;
   FlushOutput();
   if (garbled) Event("garbled " + QByteArray::number(out.size()));
 }
@@ -350,27 +339,29 @@ void Simulator::Transmit(QByteArrayView bytes) {
 // echoing (a plain terminal) gets them after a second all the same.
 void Simulator::FollowHostEcho(qint64 nowUs) {
   if (!device_.HostLineEchoes()) {
-    echoingSinceUs_ = -1;
-  } else if (echoingSinceUs_ < 0) {
-    echoingSinceUs_ = nowUs;
+    host_->echoingSinceUs = -1;
+  } else if (host_->echoingSinceUs < 0) {
+    host_->echoingSinceUs = nowUs;
   }
 }
 
 void Simulator::FlushOutput() {
-  if (output_.isEmpty() || !attached_) return;
+  if (!host_ || host_->output.isEmpty()) return;
+  HostLine& host = *host_;
   const qint64 nowUs = NowUs();
   FollowHostEcho(nowUs);
-  outputHeld_ = echoingSinceUs_ >= 0 && nowUs - echoingSinceUs_ < kRawLineGiveUpUs;
-  if (outputHeld_) return;
-  while (!output_.isEmpty() && attached_) {
-    const ssize_t n = ::write(device_.MasterFd(), output_.constData(), size_t(output_.size()));
+  host.outputHeld = host.echoingSinceUs >= 0 && nowUs - host.echoingSinceUs < kRawLineGiveUpUs;
+  if (host.outputHeld) return;
+  while (!host.output.isEmpty()) {
+    const QByteArray& output = host.output;
+    const ssize_t n = ::write(device_.MasterFd(), output.constData(), size_t(output.size()));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) return;  // POLLOUT brings us back
     if (n <= 0) {
-      output_.clear();
+      host.output.clear();
       return;
     }
-    output_.remove(0, n);
+    host.output.remove(0, n);
   }
 }
 
@@ -382,17 +373,9 @@ void Simulator::SetModuleRate(int bitsPerSecond) {
 void Simulator::DropLine() {
   hangUpRequested_ = false;
   Event("hangup");
-  session_.Stop();
-  if (replay_) replay_->HostClosed();
-  attached_ = false;
-  bannerPhase_ = BannerPhase::Idle;
-  output_.clear();
-  outputHeld_ = false;
-  readBlockedUntilUs_ = -1;
+  EndHostSession();
   device_.Destroy();
-  holders_ = 0;
-  opensNoticedAhead_ = 0;
-  closesNoticedAhead_ = 0;
+  presence_.Forget();
   if (options_.exitOnHangup) {
     quit_ = true;
     return;
@@ -425,7 +408,7 @@ void Simulator::RunControl(const ControlCommand& command) {
       DropLine();
       break;
     case ControlCommand::Kind::Restart:
-      if (attached_) session_.Restart();
+      if (host_) session_.Restart();
       break;
     case ControlCommand::Kind::Quit:
       quit_ = true;

@@ -3,6 +3,7 @@
 // and the open notices, sleeping until something happens or a timer is due.
 
 #include "tools/modsim/control_commands.h"
+#include "tools/modsim/host_presence.h"
 #include "tools/modsim/junk_bytes.h"
 #include "tools/modsim/line_pacer.h"
 #include "tools/modsim/module_line.h"
@@ -13,6 +14,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <optional>
 
 namespace zel::modsim {
 
@@ -34,12 +36,32 @@ class Simulator : public ModuleLine {
  private:
   enum class BannerPhase { Idle, AwaitRawLine, Delay };
 
+  // The line as one host's session has it: made fresh when a session
+  // begins and dropped when it ends, so nothing of one host's line reaches
+  // the next.
+  struct HostLine {
+    HostLine(qint64 openedUs, bool announce);
+
+    QByteArray output;  // waiting for room in the pty, or for the host's line to stop echoing
+    bool outputHeld = false;
+    qint64 echoingSinceUs;  // the host's line has echoed since then; -1 when it does not
+    // The banner (or a record's first words) waits for the host to make its
+    // line raw, then for the module's start-up delay.
+    BannerPhase bannerPhase = BannerPhase::Idle;
+    qint64 bannerDueUs = -1;
+    qint64 bannerGiveUpUs = -1;
+    qint64 readBlockedUntilUs = -1;  // --paced: no reading before this
+    LinePacer pacer;
+  };
+
   void PollOnce();
   int PollTimeoutMs(qint64 nowUs) const;
-  void FollowHolders(qint64 nowUs);
-  void EndSession(qint64 nowUs);
-  void OnHostOpened(qint64 nowUs);
-  void OnHostClosed();
+  void FollowNotices(qint64 nowUs);
+  void FollowPresence(HostPresence::Change change, qint64 nowUs);
+  // Every per-host part at once: the line here, the module session's
+  // opening, the replay's.
+  void BeginHostSession(qint64 nowUs);
+  void EndHostSession();
   void ReadFromHost(qint64 nowUs, bool drain);
   void Deliver(QByteArrayView bytes, qint64 nowUs);
   void FlushOutput();
@@ -51,30 +73,20 @@ class Simulator : public ModuleLine {
 
   const SimOptions& options_;
   PtyDevice device_;
+  HostPresence presence_;
   ModuleSession session_;
   std::unique_ptr<ReplaySession> replay_;  // --replay: the record's module instead of the session
   JunkBytes junk_;
-  LinePacer pacer_;
   ControlInput control_;
   int moduleRate_;
   int recordFd_ = -1;
-  bool attached_ = false;  // a host holds the slave and has a session
-  int holders_ = 0;        // opens minus closes of the slave, as notified
-  int hostSessions_ = 0;   // host sessions begun so far
-  // Notices still to come for an open or a close that the master's hang-up
-  // state showed first: they must not count a second time.
-  int opensNoticedAhead_ = 0;
-  int closesNoticedAhead_ = 0;
+  // The host being served, from the session's beginning to its end as
+  // presence_ tells them (past presence_'s end only while the leaving
+  // host's last bytes are read).
+  std::optional<HostLine> host_;
   bool quit_ = false;
   int exitCode_ = 0;
   bool hangUpRequested_ = false;
-  QByteArray output_;  // waiting for room in the pty, or for the host's line to stop echoing
-  bool outputHeld_ = false;
-  qint64 echoingSinceUs_ = -1;  // the host's line has echoed since then
-  BannerPhase bannerPhase_ = BannerPhase::Idle;
-  qint64 bannerDueUs_ = -1;
-  qint64 bannerGiveUpUs_ = -1;
-  qint64 readBlockedUntilUs_ = -1;  // --paced: no reading before this
 };
 
 }  // namespace zel::modsim
