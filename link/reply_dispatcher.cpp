@@ -40,7 +40,7 @@ void ModuleDialogue::OnModuleByte(uint8_t received) {
   if (events_ && (answerOk || answerFailed)) {
     events_->AnswerEnded(answerOk ? ModuleReply::Ok : ModuleReply::Error,
                          state_.receiveBuffer.Bytes());
-    if (closing_) return;
+    if (Closing()) return;
   }
 
   // Every row is tested once, on the buffer and flags as the rows before it
