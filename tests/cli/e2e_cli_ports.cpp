@@ -104,6 +104,11 @@ void E2eCliPorts::silentModuleHoldsNoOneUp() {
              healthy.Device(), "send", path, "--to", "10086"});
   QVERIFY(cli.WaitForLine(healthy.Device() + ": " + Ok(expected::MmsSent()), 30000));
   QCOMPARE(cli.Process().state(), QProcess::Running);
+  // The silent port's first line comes once its echo-off is written. Its
+  // thread may still be short of that when the healthy port is done (under
+  // ThreadSanitizer it can be held for seconds), and the interrupt must find
+  // it waiting for the answer.
+  QVERIFY(cli.WaitForLine(silent.Device() + ": " + expected::Connected(), 30000));
   QVERIFY(silent.Sim().WaitForEvent("open"));
   const qsizetype printed = cli.Lines().size();
 
