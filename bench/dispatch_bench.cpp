@@ -83,7 +83,7 @@ double SignalStepAfterMegabyteMs(const QByteArray& noise) {
   double best = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     Rig rig;
-    rig.dialogue.SetSignalQueryPending(true);
+    rig.dialogue.Test().SetSignalQueryPending(true);
     rig.Feed(QByteArrayView(noise).first(kMegabyte));
     const double start = ThreadCpuNs();
     rig.Feed("\r\n+CSQ: 23,99\r\n\r\nOK\r\n");

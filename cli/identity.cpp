@@ -1,5 +1,6 @@
 #include "cli/identity.h"
 
+#include "link/final_result.h"
 #include "link/gbk.h"
 #include "link/unsolicited_table.h"
 #include "link/wire.h"
@@ -10,14 +11,9 @@ namespace zel::cli {
 
 namespace {
 
-bool IsFinalLine(QByteArrayView line) {
-  return line == wire::kOkLine || line == wire::kErrorLine ||
-         line.startsWith(wire::kCmeErrorPrefix);
-}
+bool IsFinalLine(QByteArrayView line) { return FinalResultOf(line) != FinalResult::None; }
 
-bool IsErrorLine(QByteArrayView line) {
-  return line == wire::kErrorLine || line.startsWith(wire::kCmeErrorPrefix);
-}
+bool IsErrorLine(QByteArrayView line) { return FinalResultOf(line) == FinalResult::Error; }
 
 // A value as it can stand in a result: the module's code page decoded, no
 // control characters, no quotes around it.

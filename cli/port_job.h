@@ -102,6 +102,8 @@ class PortJob : public QObject, private DialogueEvents {
   void Next(void (PortJob::*step)());
   void Await(const char* what, int ms);
   void Report(const QString& name, const QString& text, const QJsonObject& fields = {});
+  // The window's words, without the line breaks that frame them in the monitor.
+  static QString Words(const QByteArray& gbkText);
   // --log-dir: the port, the dialogue and the panel feed one record, whose
   // lines go to the main thread with the other events.
   void KeepRecord();

@@ -116,13 +116,13 @@ void FuzzDispatcher(uint8_t flags, QByteArrayView module) {
   int streams = 0;
   dialogue.SetPictureStreamer([&streams] { ++streams; });
   dialogue.SetActionButtonsDisabled(false);
-  dialogue.SetSimQueryPending(flags & 1);
-  dialogue.SetOperatorQueryPending(flags & 2);
-  dialogue.SetSignalQueryPending(flags & 4);
+  dialogue.Test().SetSimQueryPending(flags & 1);
+  dialogue.Test().SetOperatorQueryPending(flags & 2);
+  dialogue.Test().SetSignalQueryPending(flags & 4);
   dialogue.SetUploadStartPending(flags & 8);
   dialogue.SetPictureUploaded(flags & 16);
-  dialogue.SetBaud115200Pending(flags & 32);
-  dialogue.SetBaud9600Pending(flags & 64);
+  dialogue.Rate().SetBaud115200Pending(flags & 32);
+  dialogue.Rate().SetBaud9600Pending(flags & 64);
   const LinkState& state = dialogue.State();
 
   for (qsizetype i = 0; i < module.size(); ++i) {

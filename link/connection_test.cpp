@@ -1,7 +1,7 @@
-// The connection test: SIM card, network registration, signal quality, as a
-// chain of queries whose answers the dispatcher hands to the steps below.
+#include "link/connection_test.h"
 
-#include "link/module_dialogue.h"
+#include "link/command_channel.h"
+#include "link/dialogue_presenter.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
 #include "link/wire.h"
@@ -26,51 +26,59 @@ int32_t SignalFigure(const ReceiveBuffer& buffer) {
 
 }  // namespace
 
-void ModuleDialogue::StartConnectionTest() {
-  SendToModule(TextToBytes(wire::kSimQuery), true);
+void ConnectionTest::Start() {
+  SendQuery(wire::kSimQuery);
   // Set whether or not the query went out: a late answer still resumes.
   SetSimQueryPending(true);
 }
 
-void ModuleDialogue::SimStep() {
+void ConnectionTest::SendQuery(QByteArrayView query) {
+  channel_.SendToModule(TextToBytes(query), true);
+}
+
+void ConnectionTest::SimStep() {
   SetSimQueryPending(false);
-  LogReply(texts::GprsLabel());
-  if (state_.receiveBuffer.Contains(wire::kSimPresent)) {
-    AppendToMonitor(MonitorEntry::Verdict, texts::VerdictSimPresent());
-    if (events_) events_->VerdictGiven(Verdict::SimPresent);
-    SendToModule(TextToBytes(wire::kOperatorQuery), true);
+  channel_.LogReply(texts::GprsLabel());
+  DialogueEvents* events = channel_.Events();
+  if (channel_.Buffer().Contains(wire::kSimPresent)) {
+    presenter_.AppendToMonitor(MonitorEntry::Verdict, texts::VerdictSimPresent());
+    if (events) events->VerdictGiven(Verdict::SimPresent);
+    SendQuery(wire::kOperatorQuery);
     SetOperatorQueryPending(true);
   } else {
-    AppendToMonitor(MonitorEntry::Verdict, texts::VerdictSimAbsent());
-    if (events_) events_->VerdictGiven(Verdict::SimAbsent);
+    presenter_.AppendToMonitor(MonitorEntry::Verdict, texts::VerdictSimAbsent());
+    if (events) events->VerdictGiven(Verdict::SimAbsent);
   }
-  ClearReceiveBuffer();
+  channel_.ClearReceiveBuffer();
 }
 
-void ModuleDialogue::OperatorStep() {
+void ConnectionTest::OperatorStep() {
   SetOperatorQueryPending(false);
-  LogReply(texts::GprsLabel());
+  channel_.LogReply(texts::GprsLabel());
+  DialogueEvents* events = channel_.Events();
   // A registered module names its operator in quotes; an unregistered one
   // gets no verdict line, its logged answer is the only trace.
-  if (state_.receiveBuffer.Contains(wire::kQuote)) {
-    AppendToMonitor(MonitorEntry::Verdict, texts::VerdictRegistered());
-    if (events_) events_->VerdictGiven(Verdict::Registered);
-    SendToModule(TextToBytes(wire::kSignalQuery), true);
+  if (channel_.Buffer().Contains(wire::kQuote)) {
+    presenter_.AppendToMonitor(MonitorEntry::Verdict, texts::VerdictRegistered());
+    if (events) events->VerdictGiven(Verdict::Registered);
+    SendQuery(wire::kSignalQuery);
     SetSignalQueryPending(true);
-  } else if (events_) {
-    events_->VerdictGiven(Verdict::NotRegistered);
+  } else if (events) {
+    events->VerdictGiven(Verdict::NotRegistered);
   }
-  ClearReceiveBuffer();
+  channel_.ClearReceiveBuffer();
 }
 
-void ModuleDialogue::SignalStep() {
+void ConnectionTest::SignalStep() {
   SetSignalQueryPending(false);
-  LogReply(texts::GprsLabel());
-  const bool normal = SignalIsNormal(SignalFigure(state_.receiveBuffer));
-  AppendToMonitor(MonitorEntry::Verdict,
-                  normal ? texts::VerdictSignalNormal() : texts::VerdictSignalAbnormal());
-  if (events_) events_->VerdictGiven(normal ? Verdict::SignalNormal : Verdict::SignalAbnormal);
-  ClearReceiveBuffer();
+  channel_.LogReply(texts::GprsLabel());
+  const bool normal = SignalIsNormal(SignalFigure(channel_.Buffer()));
+  presenter_.AppendToMonitor(MonitorEntry::Verdict, normal ? texts::VerdictSignalNormal()
+                                                           : texts::VerdictSignalAbnormal());
+  if (DialogueEvents* events = channel_.Events()) {
+    events->VerdictGiven(normal ? Verdict::SignalNormal : Verdict::SignalAbnormal);
+  }
+  channel_.ClearReceiveBuffer();
 }
 
 }  // namespace zel

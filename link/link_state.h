@@ -1,7 +1,10 @@
 #pragma once
-// The one program-wide record of the conversation with the module. It is
-// owned by ModuleDialogue: others read it through ModuleDialogue::State() and
-// change a flag only through the dialogue's named operation for that flag.
+// The conversation's record as the reply table and the front ends read it:
+// a view made once, when the dialogue is put together, whose every field
+// refers to the state of its one owner. The receive buffer is the command
+// channel's, the query flags the connection test's, the rate flags the rate
+// switch's, and the upload's flags and command words the dialogue's. Each
+// changes only through its owner's named operation.
 
 #include "link/receive_buffer.h"
 
@@ -10,25 +13,24 @@
 namespace zel {
 
 struct LinkState {
-  ReceiveBuffer receiveBuffer;
+  const ReceiveBuffer& receiveBuffer;
 
-  // Each awaits one reply; nothing times out. Each is written by exactly one
-  // operation of ModuleDialogue (link/link_flags.cpp).
-  bool uploadStartPending = false;
-  bool pictureUploaded = false;
-  bool simQueryPending = false;
-  bool operatorQueryPending = false;
-  bool signalQueryPending = false;
-  bool baud115200Pending = false;
-  bool baud9600Pending = false;
+  // Each awaits one reply; nothing times out.
+  const bool& uploadStartPending;
+  const bool& pictureUploaded;
+  const bool& simQueryPending;
+  const bool& operatorQueryPending;
+  const bool& signalQueryPending;
+  const bool& baud115200Pending;
+  const bool& baud9600Pending;
 
-  // Copied here when the dialogue is made; the exit hook empties them, so a
+  // Copied when the dialogue is made; the exit hook empties them, so a
   // command built after it goes out as its bare tail (see
   // docs/kept-on-purpose.md). Reading the wire constants at each use instead
   // would change that.
-  QByteArray uploadStartCommand;
-  QByteArray uploadEndCommand;
-  QByteArray mmsSendCommand;
+  const QByteArray& uploadStartCommand;
+  const QByteArray& uploadEndCommand;
+  const QByteArray& mmsSendCommand;
 };
 
 }  // namespace zel

@@ -84,19 +84,19 @@ constexpr std::array<ReplyRow, 13> kReplyTable = {{
      .test = Answer,
      .text = wire::kSimPrefix,
      .alsoText = wire::kOk,
-     .awaited = &LinkState::simQueryPending,
+     .awaited = [](const LinkState& s) { return s.simQueryPending; },
      .action = SimStep},
     {.reply = ModuleReply::OperatorAnswer,
      .test = Answer,
      .text = wire::kOperatorPrefix,
      .alsoText = wire::kOk,
-     .awaited = &LinkState::operatorQueryPending,
+     .awaited = [](const LinkState& s) { return s.operatorQueryPending; },
      .action = OperatorStep},
     {.reply = ModuleReply::SignalAnswer,
      .test = Answer,
      .text = wire::kSignalPrefix,
      .alsoText = wire::kOk,
-     .awaited = &LinkState::signalQueryPending,
+     .awaited = [](const LinkState& s) { return s.signalQueryPending; },
      .action = SignalStep},
 }};
 
@@ -113,7 +113,7 @@ bool RowHolds(const ReplyRow& row, const LinkState& state) {
       return buffer.Equals(row.text);
     case Answer:
       // The flag first: without it the answer is left for whoever awaits it.
-      return state.*row.awaited && buffer.Contains(row.text) && buffer.Contains(row.alsoText);
+      return row.awaited(state) && buffer.Contains(row.text) && buffer.Contains(row.alsoText);
   }
   return false;
 }

@@ -37,14 +37,15 @@ enum class ReplyAction : uint8_t {
 };
 
 using SystemText = const QByteArray& (*)();
-using LinkFlag = bool LinkState::*;
+// Whether the answer a row completes is awaited.
+using AwaitedFlag = bool (*)(const LinkState& state);
 
 struct ReplyRow {
   ModuleReply reply;  // the name a front end hears it by
   ReplyTest test;
   QByteArrayView text;
   QByteArrayView alsoText = {};
-  LinkFlag awaited = nullptr;
+  AwaitedFlag awaited = nullptr;
   ReplyAction action = ReplyAction::Report;
   SystemText label = nullptr;
   SystemText status = nullptr;

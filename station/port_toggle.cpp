@@ -47,8 +47,8 @@ void PortToggle::ToggleSerialPort() {
   // rate switch awaited: an OK to the echo-off command must not complete one.
   dialogue_.SetUploadStartPending(false);
   dialogue_.SetPictureUploaded(false);
-  dialogue_.SetBaud115200Pending(false);
-  dialogue_.SetBaud9600Pending(false);
+  dialogue_.Rate().SetBaud115200Pending(false);
+  dialogue_.Rate().SetBaud9600Pending(false);
   dialogue_.SetActionButtonsDisabled(false);
 
   if (!portNumber || !port_.Open()) {

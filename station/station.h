@@ -42,8 +42,8 @@ class Station : public QObject {
   // --- the operator's operations, one per action ---
   // Opens the port with the chosen port and rate, or closes it when open.
   void TogglePort() { toggle_.ToggleSerialPort(); }
-  void StartConnectionTest() { dialogue_.StartConnectionTest(); }
-  void SwitchModuleBaudRate() { dialogue_.SwitchModuleBaudRate(); }
+  void StartConnectionTest() { dialogue_.Test().Start(); }
+  void SwitchModuleBaudRate() { dialogue_.Rate().SwitchModuleBaudRate(); }
   void BeginPictureUpload() { upload_.BeginPictureUpload(); }
   void SendMms() { sender_.SendMms(); }
 

@@ -117,7 +117,7 @@ void DispatcherGarbageTest::tenMegabytesOfRandomBytes() {
     QCOMPARE(rig.dialogue.State().receiveBuffer.Size(), expectedInBuffer);
 
     // And the line still works: a query empties the buffer, its answer is judged.
-    rig.dialogue.StartConnectionTest();
+    rig.dialogue.Test().Start();
     rig.panel.appends.clear();
     rig.Read(kSimAnswer);
     QCOMPARE(rig.panel.appends.size(), 3);

@@ -18,13 +18,13 @@ enum LinkFlagBit : int {
 
 // Through the dialogue's own flag operations, the only writers of the flags.
 inline void SetLinkFlags(ModuleDialogue& d, int bits) {
-  d.SetSimQueryPending(bits & kSim);
-  d.SetOperatorQueryPending(bits & kOperator);
-  d.SetSignalQueryPending(bits & kSignal);
+  d.Test().SetSimQueryPending(bits & kSim);
+  d.Test().SetOperatorQueryPending(bits & kOperator);
+  d.Test().SetSignalQueryPending(bits & kSignal);
   d.SetUploadStartPending(bits & kUploadStart);
   d.SetPictureUploaded(bits & kUploaded);
-  d.SetBaud115200Pending(bits & kBaud115200);
-  d.SetBaud9600Pending(bits & kBaud9600);
+  d.Rate().SetBaud115200Pending(bits & kBaud115200);
+  d.Rate().SetBaud9600Pending(bits & kBaud9600);
 }
 
 inline int LinkFlags(const LinkState& s) {

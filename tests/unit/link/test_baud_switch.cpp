@@ -47,8 +47,8 @@ class BaudSwitchTest : public QObject {
     QFETCH(QByteArray, captionAfter);
     DialogueRig rig;
     PutInPortOpenState(rig);
-    rig.dialogue.SetNextSwitchRate(rate);
-    rig.dialogue.SwitchModuleBaudRate();
+    rig.dialogue.Rate().SetNextSwitchRate(rate);
+    rig.dialogue.Rate().SwitchModuleBaudRate();
     QCOMPARE(rig.Writes(), writes);
     QCOMPARE(rig.Flags(), flags);
     QCOMPARE(rig.panel.baudCaption, captionAfter);
@@ -65,7 +65,7 @@ class BaudSwitchTest : public QObject {
   void clickOnClosedPort() {
     DialogueRig rig;
     rig.port.open = false;
-    rig.dialogue.SwitchModuleBaudRate();
+    rig.dialogue.Rate().SwitchModuleBaudRate();
     QVERIFY(rig.port.writes.isEmpty());
     QCOMPARE(rig.Flags(), int(kBaud115200));
     QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
@@ -76,7 +76,7 @@ class BaudSwitchTest : public QObject {
     DialogueRig rig;
     PutInPortOpenState(rig);
     rig.answers = {{"AT+IPR=115200\r\n", kOk}};
-    rig.dialogue.SwitchModuleBaudRate();
+    rig.dialogue.Rate().SwitchModuleBaudRate();
     rig.Deliver();
 
     QCOMPARE(rig.Appends(), (QByteArrayList{Sent("AT+IPR=115200\r\n"), Replied(kOk)}));
@@ -96,8 +96,8 @@ class BaudSwitchTest : public QObject {
   void twoClicksBeforeTheOk() {
     DialogueRig rig;
     PutInPortOpenState(rig);
-    rig.dialogue.SwitchModuleBaudRate();
-    rig.dialogue.SwitchModuleBaudRate();
+    rig.dialogue.Rate().SwitchModuleBaudRate();
+    rig.dialogue.Rate().SwitchModuleBaudRate();
     QCOMPARE(rig.Writes(), (QByteArrayList{"AT+IPR=115200\r\n", "AT+IPR=9600\r\n"}));
     QCOMPARE(rig.Flags(), int(kBaud115200 | kBaud9600));
     QCOMPARE(rig.panel.baudCaption, QByteArray("115200bps"));
@@ -117,7 +117,7 @@ class BaudSwitchTest : public QObject {
     PutInPortOpenState(rig);
     int streams = 0;
     rig.dialogue.SetPictureStreamer([&] { ++streams; });
-    rig.dialogue.SwitchModuleBaudRate();
+    rig.dialogue.Rate().SwitchModuleBaudRate();
     rig.dialogue.SetUploadStartPending(true);
 
     rig.Feed(kOk);
@@ -160,7 +160,7 @@ class BaudSwitchTest : public QObject {
     DialogueRig rig;
     PutInPortOpenState(rig);
     rig.answers = {{"AT+IPR=115200\r\n", answer}};
-    rig.dialogue.SwitchModuleBaudRate();
+    rig.dialogue.Rate().SwitchModuleBaudRate();
     rig.Deliver();
     QCOMPARE(rig.Flags(), flagsAfter);
     QCOMPARE(rig.port.closeCalls, completed ? 1 : 0);
@@ -182,7 +182,7 @@ class BaudSwitchTest : public QObject {
     QFETCH(QByteArray, captionAfter);
     DialogueRig rig;
     PutInPortOpenState(rig);
-    for (int i = 0; i < clicks; ++i) rig.dialogue.SwitchModuleBaudRate();
+    for (int i = 0; i < clicks; ++i) rig.dialogue.Rate().SwitchModuleBaudRate();
     rig.Feed("\r\nERROR\r\n");
     QCOMPARE(rig.Flags(), 0);
     QCOMPARE(rig.panel.baudCaption, captionAfter);
@@ -197,8 +197,8 @@ class BaudSwitchTest : public QObject {
   void refusedSecondSwitch() {
     DialogueRig rig;
     PutInPortOpenState(rig);
-    rig.dialogue.SetNextSwitchRate(SwitchRate::Bps9600);
-    rig.dialogue.SwitchModuleBaudRate();
+    rig.dialogue.Rate().SetNextSwitchRate(SwitchRate::Bps9600);
+    rig.dialogue.Rate().SwitchModuleBaudRate();
     QCOMPARE(rig.panel.baudCaption, QByteArray("115200bps"));
     rig.Feed("\r\nERROR\r\n");
     QCOMPARE(rig.Flags(), 0);

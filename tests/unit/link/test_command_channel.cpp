@@ -53,7 +53,7 @@ class CommandChannelTest : public QObject {
     QCOMPARE(rig.Writes(), portOpen ? QByteArrayList{data} : QByteArrayList{});
     QCOMPARE(rig.Appends(), shown.isEmpty() ? QByteArrayList{} : QByteArrayList{shown});
     // The emptied buffer matches from scratch: the old prefix is gone.
-    rig.dialogue.SetSimQueryPending(true);
+    rig.dialogue.Test().SetSimQueryPending(true);
     rig.Feed("\r\n\r\nOK\r\n");
     QVERIFY(rig.State().simQueryPending);
   }

@@ -50,7 +50,7 @@ class ConnectionTestTest : public QObject {
     rig.answers = {{"AT+ESIMS?\r\n", simAnswer},
                    {"AT+COPS?\r\n", operatorAnswer},
                    {"AT+CSQ\r\n", kCsq23}};
-    rig.dialogue.StartConnectionTest();
+    rig.dialogue.Test().Start();
     QVERIFY(rig.State().simQueryPending);
     rig.Deliver();
     QCOMPARE(rig.Appends(), monitor);
@@ -66,7 +66,7 @@ class ConnectionTestTest : public QObject {
   void monitorEntriesCarryTheirKind() {
     DialogueRig rig;
     rig.answers = {{"AT+ESIMS?\r\n", "\r\nRING\r\n" + kSimNo}};
-    rig.dialogue.StartConnectionTest();
+    rig.dialogue.Test().Start();
     rig.Deliver();
     QCOMPARE(rig.panel.kinds, (QList<MonitorEntry>{MonitorEntry::Command, MonitorEntry::Notice,
                                                    MonitorEntry::Reply, MonitorEntry::Verdict}));
@@ -113,7 +113,7 @@ class ConnectionTestTest : public QObject {
     QFETCH(QByteArray, answer);
     QFETCH(bool, normal);
     DialogueRig rig;
-    rig.dialogue.SetSignalQueryPending(true);
+    rig.dialogue.Test().SetSignalQueryPending(true);
     rig.Feed(answer);
     // A notice in front was set aside, and logged, before the answer.
     const QByteArray notice = "\r\n+CIEV: 2,3\r\n";
@@ -143,7 +143,7 @@ class ConnectionTestTest : public QObject {
   void flagsOutliveErrorsAndPortClose() {
     DialogueRig rig;
     rig.port.open = false;
-    rig.dialogue.StartConnectionTest();
+    rig.dialogue.Test().Start();
     QVERIFY(rig.port.writes.isEmpty());
     QCOMPARE(rig.Appends(), QByteArrayList{Sent("AT+ESIMS?\r\n")});
     QVERIFY(rig.State().simQueryPending);
@@ -161,7 +161,7 @@ class ConnectionTestTest : public QObject {
     DialogueRig rig;
     rig.SetFlags(kOperator | kSignal | kBaud9600);
     rig.Feed("noise");
-    rig.dialogue.StartConnectionTest();
+    rig.dialogue.Test().Start();
     QCOMPARE(rig.Flags(), int(kSim | kOperator | kSignal | kBaud9600));
     QCOMPARE(rig.Writes(), QByteArrayList{"AT+ESIMS?\r\n"});
     QVERIFY(rig.State().receiveBuffer.IsEmpty());

@@ -110,7 +110,7 @@ void DialogueEventsTest::connectionTest() {
   Recorder recorder;
   rig.dialogue.SetEvents(&recorder);
   rig.answers = {{"AT+ESIMS?\r\n", sim}, {"AT+COPS?\r\n", op}, {"AT+CSQ\r\n", signal}};
-  rig.dialogue.StartConnectionTest();
+  rig.dialogue.Test().Start();
   for (int step = 0; step < 3; ++step) rig.Deliver();
   QCOMPARE(recorder.events, expected);
 }
@@ -174,7 +174,7 @@ void DialogueEventsTest::echo() {
   Recorder recorder;
   rig.dialogue.SetEvents(&recorder);
   rig.answers = {{"AT+ESIMS?\r\n", "AT+ESIMS?\r\n" + kSimAnswer}, {"AT+COPS?\r\n", QByteArray()}};
-  rig.dialogue.StartConnectionTest();
+  rig.dialogue.Test().Start();
   rig.Deliver();
   QCOMPARE(recorder.events,
            (QStringList{"echo [AT%2BESIMS%3F%0D%0A]",
@@ -187,8 +187,8 @@ void DialogueEventsTest::rateSwitch() {
   Recorder recorder;
   rig.dialogue.SetEvents(&recorder);
   rig.answers = {{"AT+IPR=115200\r\n", "\r\nOK\r\n"}};
-  rig.dialogue.SetNextSwitchRate(zel::SwitchRate::Bps115200);
-  rig.dialogue.SwitchModuleBaudRate();
+  rig.dialogue.Rate().SetNextSwitchRate(zel::SwitchRate::Bps115200);
+  rig.dialogue.Rate().SwitchModuleBaudRate();
   rig.Deliver();
   QCOMPARE(recorder.events, (QStringList{"reply Ok [%0D%0AOK%0D%0A]", "rate 115200"}));
   QVERIFY(!rig.port.open);
@@ -198,7 +198,7 @@ void DialogueEventsTest::rateSwitch() {
 void DialogueEventsTest::silentWithoutListener() {
   DialogueRig rig;
   rig.answers = {{"AT+ESIMS?\r\n", kSimAnswer}};
-  rig.dialogue.StartConnectionTest();
+  rig.dialogue.Test().Start();
   rig.Deliver();
   QCOMPARE(rig.Writes(), (QByteArrayList{"AT+ESIMS?\r\n", "AT+COPS?\r\n"}));
 }

@@ -268,7 +268,7 @@ class ReplyDispatcherTest : public QObject {
     const QByteArray answer = "\r\n+ESIMS: 0\r\n\r\nOK\r\n";
     rig.Feed(answer);
     QCOMPARE(rig.State().receiveBuffer.Bytes(), answer);
-    rig.dialogue.SetSimQueryPending(true);
+    rig.dialogue.Test().SetSimQueryPending(true);
     rig.Feed(QByteArray(1, '\0'));
     QCOMPARE(rig.panel.appends.mid(1),
              (QList<QByteArray>{Replied(answer), expected::VerdictSimAbsent()}));

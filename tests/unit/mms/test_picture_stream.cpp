@@ -453,7 +453,7 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   auto restart = [&] {
     QVERIFY(rig.upload.Streaming());
     if (stepFellDue) {
-      rig.dialogue.SetSimQueryPending(true);
+      rig.dialogue.Test().SetSimQueryPending(true);
       feed(simAnswer);  // the SIM step: its operator query is held back
     }
     feed(banner);

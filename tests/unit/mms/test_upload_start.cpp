@@ -250,7 +250,7 @@ void UploadStartTest::lateOkAfterARefusedPictureStreamsNothing() {
   rig.dialogue.SetPictureStreamer([&rig] { rig.upload.StreamPicture(); });
   rig.Upload(1000, "first.jpg");
   QVERIFY(rig.State().uploadStartPending);
-  rig.dialogue.SetBaud9600Pending(rateSwitchPending);
+  rig.dialogue.Rate().SetBaud9600Pending(rateSwitchPending);
 
   if (refused == "large") {
     rig.Upload(100000, "large.jpg");
@@ -306,7 +306,7 @@ void UploadStartTest::moduleRefusesTheUploadStart() {
   rig.dialogue.SetPictureStreamer([&rig] { rig.upload.StreamPicture(); });
   rig.dialogue.SetPictureCloser([&rig] { rig.upload.ClosePicture(); });
   const QString path = rig.Upload(1000);
-  rig.dialogue.SetBaud9600Pending(rateSwitchPending);
+  rig.dialogue.Rate().SetBaud9600Pending(rateSwitchPending);
   QVERIFY(ProcessHoldsOpen(path));
   rig.panel.appends.clear();
   rig.panel.statuses.clear();

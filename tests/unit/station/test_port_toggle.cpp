@@ -55,8 +55,8 @@ class PortToggleTest : public QObject {
     dialogue_->SetPictureUploaded(true);
     // A rate switch left unanswered when the port was closed: its OK would
     // otherwise be the echo-off's.
-    dialogue_->SetBaud115200Pending(true);
-    dialogue_->SetBaud9600Pending(true);
+    dialogue_->Rate().SetBaud115200Pending(true);
+    dialogue_->Rate().SetBaud9600Pending(true);
     station_->TogglePort();
 
     QVERIFY(port_->IsOpen());
@@ -111,8 +111,8 @@ class PortToggleTest : public QObject {
   void closeShowsPortClosedAndKeepsFlags() {
     station_->TogglePort();
     QVERIFY(port_->IsOpen());
-    dialogue_->SetSimQueryPending(true);
-    dialogue_->SetBaud9600Pending(true);
+    dialogue_->Test().SetSimQueryPending(true);
+    dialogue_->Rate().SetBaud9600Pending(true);
     peer_->Read(100);
 
     station_->TogglePort();
