@@ -26,7 +26,12 @@ class ConversationRecorder {
   // Without a clock, the system's local time.
   explicit ConversationRecorder(Sink sink, Clock clock = {});
   // Where times come from from now on (tests fix them); {}: the local time.
-  void SetClock(Clock clock) { clock_ = std::move(clock); }
+  // Times never go back within one clock; a new clock is a new time line,
+  // which the last time of the old one does not hold back.
+  void SetClock(Clock clock) {
+    clock_ = std::move(clock);
+    lastLocalMs_ = std::numeric_limits<qint64>::min();
+  }
 
   // --- the port ---
   // Bytes the module sent, as one read of the port delivered them.
