@@ -4,7 +4,6 @@
 #include "link/dialogue_presenter.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
-#include "link/waits.h"
 
 #include <utility>
 
@@ -26,8 +25,6 @@ void CommandChannel::SetDispatch(const LinkState& state, ReplyPerformer& perform
   state_ = &state;
   performer_ = &performer;
 }
-
-bool CommandChannel::Closing() const { return waits_.Closing(); }
 
 bool CommandChannel::SendToModule(const QByteArray& data, bool echo) {
   if (lineHeld_) {

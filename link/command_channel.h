@@ -11,6 +11,7 @@
 #include "link/module_port.h"
 #include "link/panel.h"
 #include "link/receive_buffer.h"
+#include "link/waits.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -22,7 +23,6 @@ namespace zel {
 
 class ConversationRecorder;
 class DialoguePresenter;
-class Waits;
 struct LinkState;
 struct ReplyRow;
 
@@ -100,7 +100,7 @@ class CommandChannel {
   bool SetAsideCompletedLine();
   void NoteByteForQuietReport();
   void OnQuietTimer();
-  bool Closing() const;
+  bool Closing() const { return waits_.Closing(); }
 
   ModulePort& port_;
   DialoguePresenter& presenter_;

@@ -9,7 +9,6 @@
 #include "link/reply_table.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
-#include "link/waits.h"
 
 #include <algorithm>
 

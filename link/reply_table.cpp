@@ -84,21 +84,35 @@ constexpr std::array<ReplyRow, 13> kReplyTable = {{
      .test = Answer,
      .text = wire::kSimPrefix,
      .alsoText = wire::kOk,
-     .awaited = [](const LinkState& s) { return s.simQueryPending; },
+     .awaited = AwaitedQuery::Sim,
      .action = SimStep},
     {.reply = ModuleReply::OperatorAnswer,
      .test = Answer,
      .text = wire::kOperatorPrefix,
      .alsoText = wire::kOk,
-     .awaited = [](const LinkState& s) { return s.operatorQueryPending; },
+     .awaited = AwaitedQuery::Operator,
      .action = OperatorStep},
     {.reply = ModuleReply::SignalAnswer,
      .test = Answer,
      .text = wire::kSignalPrefix,
      .alsoText = wire::kOk,
-     .awaited = [](const LinkState& s) { return s.signalQueryPending; },
+     .awaited = AwaitedQuery::Signal,
      .action = SignalStep},
 }};
+
+bool Awaited(AwaitedQuery query, const LinkState& state) {
+  switch (query) {
+    case AwaitedQuery::Sim:
+      return state.simQueryPending;
+    case AwaitedQuery::Operator:
+      return state.operatorQueryPending;
+    case AwaitedQuery::Signal:
+      return state.signalQueryPending;
+    case AwaitedQuery::None:
+      break;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -113,7 +127,8 @@ bool RowHolds(const ReplyRow& row, const LinkState& state) {
       return buffer.Equals(row.text);
     case Answer:
       // The flag first: without it the answer is left for whoever awaits it.
-      return row.awaited(state) && buffer.Contains(row.text) && buffer.Contains(row.alsoText);
+      return Awaited(row.awaited, state) && buffer.Contains(row.text) &&
+             buffer.Contains(row.alsoText);
   }
   return false;
 }

@@ -37,15 +37,16 @@ enum class ReplyAction : uint8_t {
 };
 
 using SystemText = const QByteArray& (*)();
-// Whether the answer a row completes is awaited.
-using AwaitedFlag = bool (*)(const LinkState& state);
+// The query whose answer an Answer row completes; its flag says whether it
+// is awaited.
+enum class AwaitedQuery : uint8_t { None, Sim, Operator, Signal };
 
 struct ReplyRow {
   ModuleReply reply;  // the name a front end hears it by
   ReplyTest test;
   QByteArrayView text;
   QByteArrayView alsoText = {};
-  AwaitedFlag awaited = nullptr;
+  AwaitedQuery awaited = AwaitedQuery::None;
   ReplyAction action = ReplyAction::Report;
   SystemText label = nullptr;
   SystemText status = nullptr;
