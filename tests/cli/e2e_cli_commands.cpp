@@ -474,8 +474,10 @@ void E2eCliCommands::pictureChangedWhileSent() {
                         expected::PictureLength() + "3000", expected::PictureChanged(),
                         Failed(6, expected::PictureChangedResult(1000, 3000))}));
   QCOMPARE(cli.ExitCode(), 6);
-  QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() +
-                                  picture.left(1000) + expected::UploadEndCommand());
+  // The job ends once the end command is handed to the port, not once the
+  // module has read it: its record fills in as the module reads.
+  QTRY_COMPARE(module.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() +
+                                      picture.left(1000) + expected::UploadEndCommand());
 }
 
 void E2eCliCommands::everyJsonLineMatchesTheSchema() {
