@@ -18,8 +18,8 @@ char Letter(HostPresence::Change change) {
       return 'B';
     case HostPresence::Change::Ended:
       return 'E';
-    case HostPresence::Change::EndedLineTaken:
-      return 'T';
+    case HostPresence::Change::Reopened:
+      return 'R';
   }
   return '?';
 }
@@ -30,11 +30,13 @@ class HostPresenceTest : public QObject {
   Q_OBJECT
  private slots:
   // Steps: '+' and '-' a process opens or closes the slave (the hang-up
-  // state follows at once); 'o' and 'c' its open or close notice is read;
+  // state follows at once); 'o' and 'c' its open or close notice is read
+  // (a close notice may be read before its '-': the system sends it before
+  // it lets the slave go);
   // 'h' the master shows a hang-up; 'l' the pass looks for a host; 'f' the
   // device is replaced by a new one, held by nobody. The changes, one a step:
-  // '.' none, 'B' a session began, 'E' it ended, 'T' it ended with the slave
-  // held again.
+  // '.' none, 'B' a session began, 'E' it ended, 'R' it ended with the slave
+  // held again and the next one began.
   void changes_data() {
     QTest::addColumn<QByteArray>("steps");
     QTest::addColumn<QByteArray>("changes");
@@ -51,9 +53,15 @@ class HostPresenceTest : public QObject {
     QTest::newRow("hang-up seen, the host back before either notice")
         << QByteArray("+o-h+lco-c") << QByteArray(".B.E.B...E") << 2 << false;
     QTest::newRow("close and reopen at once, both noticed in one read")
-        << QByteArray("+o-+co") << QByteArray(".B..TB") << 2 << true;
+        << QByteArray("+o-+co") << QByteArray(".B...R") << 2 << true;
     QTest::newRow("close and reopen at once, the reopen seen before its notice")
-        << QByteArray("+o-+clo-c") << QByteArray(".B..TB..E") << 2 << false;
+        << QByteArray("+o-+clo-c") << QByteArray(".B....R.E") << 2 << false;
+    QTest::newRow("close notice before the slave is let go, then its hang-up")
+        << QByteArray("+oc-h") << QByteArray(".B..E") << 1 << false;
+    QTest::newRow("close notice before the slave is let go: a look waits for it")
+        << QByteArray("+ocl-lh") << QByteArray(".B...E.") << 1 << false;
+    QTest::newRow("close notice before the slave is let go, the next host already in")
+        << QByteArray("+oc-+lho-c") << QByteArray(".B.....R.E") << 2 << false;
     QTest::newRow("several holders: the last close ends the session")
         << QByteArray("+o+o-c-c") << QByteArray(".B.....E") << 1 << false;
     QTest::newRow("several holders, the hang-up before all their close notices")

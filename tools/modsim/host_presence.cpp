@@ -16,6 +16,11 @@ HostPresence::Change HostPresence::OpenNoticed() {
     --opensNoticedAhead_;
     return Change::None;
   }
+  if (std::exchange(closeUndecided_, false)) {
+    holders_ = 1;
+    Begin();
+    return Change::Reopened;
+  }
   // A second holder (another process opening the slave) joins the session.
   return holders_++ == 0 ? Begin() : Change::None;
 }
@@ -26,13 +31,22 @@ HostPresence::Change HostPresence::CloseNoticed() {
     return Change::None;
   }
   if (holders_ == 0 || --holders_ > 0) return Change::None;
-  // A host that closes and opens again within one wake-up leaves the master
-  // held throughout: only this notice shows that its session ended, and the
-  // slave held already means the next host's open is not noticed yet.
-  return lineHeld_() ? Change::EndedLineTaken : Change::Ended;
+  if (!lineHeld_()) return Change::Ended;
+  // Either the hang-up is late, or a host that closed and opened again
+  // within one wake-up left the master held throughout. Until one of them
+  // shows, the session and what the host wrote last stay as they are.
+  closeUndecided_ = true;
+  return Change::None;
+}
+
+HostPresence::Change HostPresence::DecideClose() {
+  if (!closeUndecided_ || lineHeld_()) return Change::None;
+  closeUndecided_ = false;
+  return Change::Ended;
 }
 
 HostPresence::Change HostPresence::HangUpShown() {
+  if (closeUndecided_) return DecideClose();
   if (holders_ == 0 || lineHeld_()) return Change::None;
   // The close notices of the opens counted so far are still to come; a host
   // that opens again meanwhile must not lose its session to them.
@@ -41,6 +55,7 @@ HostPresence::Change HostPresence::HangUpShown() {
 }
 
 HostPresence::Change HostPresence::LookForHost() {
+  if (closeUndecided_) return DecideClose();
   // The notices are a hint; the master's hang-up state is the truth.
   if (holders_ > 0 || !lineHeld_()) return Change::None;
   // Its open notice is still on its way: that one is this open.
@@ -53,6 +68,7 @@ void HostPresence::Forget() {
   holders_ = 0;
   opensNoticedAhead_ = 0;
   closesNoticedAhead_ = 0;
+  closeUndecided_ = false;
 }
 
 }  // namespace zel::modsim

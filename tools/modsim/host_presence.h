@@ -18,9 +18,9 @@ class HostPresence {
     // The host has gone, and the slave is free: what it wrote last is still
     // to be read, as its own.
     Ended,
-    // The host has gone, but the slave is held again already: unread bytes
-    // may be the next host's, whose session begins as its open is seen.
-    EndedLineTaken,
+    // The host has gone and the next one holds the slave already: its
+    // session begins at once, and unread bytes may be its own.
+    Reopened,
   };
 
   // `lineHeld` reads the master's hang-up state: whether some process holds
@@ -45,6 +45,8 @@ class HostPresence {
 
  private:
   Change Begin();
+  // An undecided close: ended once the slave is free.
+  Change DecideClose();
 
   std::function<bool()> lineHeld_;
   // Opens minus closes of the slave, as noticed, with an open or a close
@@ -56,6 +58,11 @@ class HostPresence {
   // showed first: each is that same open or close, not another one.
   int opensNoticedAhead_ = 0;
   int closesNoticedAhead_ = 0;
+  // The last holder's close notice came while the slave still looked held.
+  // The system sends that notice before it lets the slave go, so the
+  // hang-up that follows may only be late; or the next host holds it
+  // already. The hang-up ends the session, the next open notice reopens it.
+  bool closeUndecided_ = false;
 };
 
 }  // namespace zel::modsim

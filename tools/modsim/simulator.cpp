@@ -159,7 +159,7 @@ void Simulator::FollowPresence(HostPresence::Change change, qint64 nowUs) {
       // What the leaving host wrote last still counts.
       ReadFromHost(nowUs, true);
       break;
-    case HostPresence::Change::EndedLineTaken:
+    case HostPresence::Change::Reopened:
       break;  // unread bytes may be the next host's own
   }
   EndHostSession();
@@ -168,6 +168,7 @@ void Simulator::FollowPresence(HostPresence::Change change, qint64 nowUs) {
   // does what it left unread: hosts discard pending input when they open.
   Event("close");
   if (options_.exitOnHangup) quit_ = true;
+  if (change == HostPresence::Change::Reopened) BeginHostSession(nowUs);
 }
 
 void Simulator::BeginHostSession(qint64 nowUs) {
