@@ -36,18 +36,20 @@ void ConnectionTest::SendQuery(QByteArrayView query) {
   channel_.SendToModule(TextToBytes(query), true);
 }
 
+void ConnectionTest::GiveVerdict(const QByteArray& line, Verdict verdict) {
+  presenter_.AppendToMonitor(MonitorEntry::Verdict, line);
+  if (DialogueEvents* events = channel_.Events()) events->VerdictGiven(verdict);
+}
+
 void ConnectionTest::SimStep() {
   SetSimQueryPending(false);
   channel_.LogReply(texts::GprsLabel());
-  DialogueEvents* events = channel_.Events();
   if (channel_.Buffer().Contains(wire::kSimPresent)) {
-    presenter_.AppendToMonitor(MonitorEntry::Verdict, texts::VerdictSimPresent());
-    if (events) events->VerdictGiven(Verdict::SimPresent);
+    GiveVerdict(texts::VerdictSimPresent(), Verdict::SimPresent);
     SendQuery(wire::kOperatorQuery);
     SetOperatorQueryPending(true);
   } else {
-    presenter_.AppendToMonitor(MonitorEntry::Verdict, texts::VerdictSimAbsent());
-    if (events) events->VerdictGiven(Verdict::SimAbsent);
+    GiveVerdict(texts::VerdictSimAbsent(), Verdict::SimAbsent);
   }
   channel_.ClearReceiveBuffer();
 }
@@ -55,15 +57,13 @@ void ConnectionTest::SimStep() {
 void ConnectionTest::OperatorStep() {
   SetOperatorQueryPending(false);
   channel_.LogReply(texts::GprsLabel());
-  DialogueEvents* events = channel_.Events();
   // A registered module names its operator in quotes; an unregistered one
   // gets no verdict line, its logged answer is the only trace.
   if (channel_.Buffer().Contains(wire::kQuote)) {
-    presenter_.AppendToMonitor(MonitorEntry::Verdict, texts::VerdictRegistered());
-    if (events) events->VerdictGiven(Verdict::Registered);
+    GiveVerdict(texts::VerdictRegistered(), Verdict::Registered);
     SendQuery(wire::kSignalQuery);
     SetSignalQueryPending(true);
-  } else if (events) {
+  } else if (DialogueEvents* events = channel_.Events()) {
     events->VerdictGiven(Verdict::NotRegistered);
   }
   channel_.ClearReceiveBuffer();
@@ -73,10 +73,10 @@ void ConnectionTest::SignalStep() {
   SetSignalQueryPending(false);
   channel_.LogReply(texts::GprsLabel());
   const bool normal = SignalIsNormal(SignalFigure(channel_.Buffer()));
-  presenter_.AppendToMonitor(MonitorEntry::Verdict, normal ? texts::VerdictSignalNormal()
-                                                           : texts::VerdictSignalAbnormal());
-  if (DialogueEvents* events = channel_.Events()) {
-    events->VerdictGiven(normal ? Verdict::SignalNormal : Verdict::SignalAbnormal);
+  if (normal) {
+    GiveVerdict(texts::VerdictSignalNormal(), Verdict::SignalNormal);
+  } else {
+    GiveVerdict(texts::VerdictSignalAbnormal(), Verdict::SignalAbnormal);
   }
   channel_.ClearReceiveBuffer();
 }

@@ -4,6 +4,8 @@
 // answer it awaits; the reply table reads them, and its rows hand the
 // complete answers to the steps below.
 
+#include "link/dialogue_events.h"
+
 #include <QByteArray>
 
 namespace zel {
@@ -40,6 +42,8 @@ class ConnectionTest {
 
  private:
   void SendQuery(QByteArrayView query);
+  // The verdict's line in the monitor, and its name to a listener.
+  void GiveVerdict(const QByteArray& line, Verdict verdict);
 
   CommandChannel& channel_;
   DialoguePresenter& presenter_;

@@ -83,9 +83,9 @@ void ModuleDialogue::PerformReport(const ReplyRow& row) {
   if (row.confirmsPicture) SetPictureUploaded(true);
   if (row.enablesActionButtons) SetActionButtonsDisabled(false);
   channel_.LogReply(row.label());
-  if (!(row.yieldsToRestartNotice && presenter_.YieldToRestartNotice()) && row.status) {
-    SetStatus(row.status());
-  }
+  // Asked only of a routine confirmation: the notice then stands once more.
+  const bool noticeStands = row.yieldsToRestartNotice && presenter_.YieldToRestartNotice();
+  if (row.status && !noticeStands) SetStatus(row.status());
   // As with the bare OK, an upload start goes first: a rate switch waits for
   // an answer of its own.
   if (row.refusesUploadStart && upload_.startPending) {
