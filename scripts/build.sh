@@ -5,5 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build}"
 shift || true
+# A rebuild after a branch switch or in a second work tree takes its objects
+# from ccache when it is installed (it is read when a folder is first configured).
+if command -v ccache >/dev/null; then
+  export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+fi
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 cmake --build "$dir"
