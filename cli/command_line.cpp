@@ -4,6 +4,8 @@
 #include "link/texts.h"
 #include "mms/picture_upload.h"
 #include "mms/sendable_text.h"
+#include "records/db_url.h"
+#include "records/record_writer.h"
 #include "serial/port_names.h"
 
 #include <QCommandLineParser>
@@ -11,6 +13,10 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
 #include <cmath>
 #include <optional>
 
@@ -32,8 +38,14 @@ const char* const kCommands =
     "2 bad usage or input (nothing written), 3 a port could not be opened or was\n"
     "lost, 4 an awaited reply did not come in time, 6 the picture changed while\n"
     "it was being sent, 130 interrupted. With several ports or rounds the highest\n"
-    "code wins. A JUnit report or a log file that cannot be written whole leaves\n"
-    "that code as it is, except that a run that succeeded ends with 5.\n"
+    "code wins. A JUnit report or a log file that cannot be written whole, or a\n"
+    "record kept neither in the results store (--db) nor in its spool, leaves\n"
+    "that code as it is, except that a run that succeeded ends with 5. A results\n"
+    "store that is away fails nothing: its records wait in the spool.\n"
+    "\n"
+    "zelmoran-cli report --db URL [--since DATE] [--station ID] [--json] [--html FILE]\n"
+    "prints the store's records, modules, first-pass and final yield, each\n"
+    "station's ports, the failure Pareto and the signal's distribution.\n"
     "\n"
     "What a module says on its own (RING, +CREG: ..., its echo) is printed as a\n"
     "notice event and changes no result.\n";
@@ -135,6 +147,16 @@ const QList<std::pair<QLatin1String, Command>> kNames = {{QLatin1String("check")
 
 }  // namespace
 
+QString DefaultStation() { return QSysInfo::machineHostName(); }
+
+QString DefaultOperator() {
+  QString user = qEnvironmentVariable("USER");
+  if (user.isEmpty()) {
+    if (const passwd* entry = ::getpwuid(::getuid())) user = QString::fromLocal8Bit(entry->pw_name);
+  }
+  return user.isEmpty() ? QStringLiteral("unknown") : user;
+}
+
 QString CommandWord(Command command) {
   for (const auto& [name, known] : kNames) {
     if (known == command) return name;
@@ -201,8 +223,27 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("write each port's conversation record of this run into DIR (created if need "
                      "be), one file per port, named by the run's start and the port"),
       QStringLiteral("DIR"));
+  const QCommandLineOption dbOption(
+      QStringLiteral("db"),
+      QStringLiteral("keep every record in the results store URL: sqlite:PATH (one station) or "
+                     "postgresql://user@host:port/db (a plant's stations in one database)"),
+      QStringLiteral("URL"));
+  const QCommandLineOption spoolOption(
+      QStringLiteral("spool"),
+      QStringLiteral("where records wait while the results store is away (default "
+                     "$XDG_STATE_HOME/zelmoran/spool.sqlite)"),
+      QStringLiteral("PATH"));
+  const QCommandLineOption stationOption(
+      QStringLiteral("station"),
+      QStringLiteral("the station's name in records (default: the host name)"),
+      QStringLiteral("ID"));
+  const QCommandLineOption operatorOption(QStringLiteral("operator"),
+                                          QStringLiteral(
+                                              "the operator's name in records (default: the user)"),
+                                          QStringLiteral("NAME"));
   parser.addOptions({portOption, rateOption, timeoutOption, jsonOption, junitOption, identifyOption,
-                     repeatOption, logDirOption, toOption, titleOption});
+                     repeatOption, logDirOption, dbOption, spoolOption, stationOption,
+                     operatorOption, toOption, titleOption});
   const QCommandLineOption helpOption = parser.addHelpOption();
   const QCommandLineOption versionOption = parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
@@ -273,6 +314,28 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     }
     // The report carries each port's conversation.
     job.keepRecord = true;
+  }
+
+  if (parser.isSet(dbOption)) {
+    result.db = parser.value(dbOption);
+    QString problem;
+    if (!records::DbUrl::Parse(result.db, &problem)) {
+      result.error = problem;
+      return result;
+    }
+  }
+  result.spool = parser.isSet(spoolOption) ? parser.value(spoolOption)
+                                           : records::RecordWriter::DefaultSpoolPath();
+  if (result.spool.isEmpty()) {
+    result.error = QStringLiteral("--spool takes a file path");
+    return result;
+  }
+  result.station = parser.isSet(stationOption) ? parser.value(stationOption) : DefaultStation();
+  result.operatorName =
+      parser.isSet(operatorOption) ? parser.value(operatorOption) : DefaultOperator();
+  if (result.station.isEmpty() || result.operatorName.isEmpty()) {
+    result.error = QStringLiteral("--station and --operator take a name");
+    return result;
   }
 
   const QStringList args = parser.positionalArguments();

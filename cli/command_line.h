@@ -17,6 +17,13 @@ struct CommandLine {
   QString junitPath;  // --junit FILE: the JUnit XML report; empty when not asked for
   // --log-dir: where each port's record of this run is written; empty: none.
   QString logDir;
+  // --db URL: the results store; empty when not asked for. --spool PATH: where
+  // records wait while it is away.
+  QString db;
+  QString spool;
+  // --station ID (default: the host name), --operator NAME (default: the user).
+  QString station;
+  QString operatorName;
   // Asked for help or the version: print `text` to stdout, exit 0.
   bool informational = false;
   QString text;
@@ -26,6 +33,10 @@ struct CommandLine {
 
 // `arguments` includes the program name, as QCoreApplication gives them.
 CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The station and the operator when not given: the host name, the user.
+QString DefaultStation();
+QString DefaultOperator();
 
 // The command's word on the command line: "check", "upload", ...
 QString CommandWord(Command command);

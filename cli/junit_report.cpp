@@ -1,8 +1,5 @@
 #include "cli/junit_report.h"
 
-#include "cli/exit_codes.h"
-#include "cli/reporter.h"
-
 #include <QSaveFile>
 #include <QSysInfo>
 #include <QXmlStreamWriter>
@@ -37,132 +34,109 @@ QString XmlSafe(const QString& text) {
 
 QString Seconds(qint64 ms) { return QString::number(static_cast<double>(ms) / 1000.0, 'f', 3); }
 
-// The error's type: what kind of trouble the exit code stands for.
-QString ErrorType(int exitCode) {
-  switch (exitCode) {
-    case kBadUsage:
-      return QStringLiteral("input");
-    case kPortFailed:
-      return QStringLiteral("port");
-    case kTimedOut:
-      return QStringLiteral("timeout");
-    default:
-      return QStringLiteral("interrupted");
-  }
+// A measurement as a property: its name ("<step>.duration" for a step's
+// time), its value with its unit.
+QString PropertyName(const records::Measurement& m) {
+  return m.name == QLatin1String("duration") ? m.step + QStringLiteral(".duration") : m.name;
 }
 
 }  // namespace
 
-JunitReport::JunitReport(QString suiteName, QStringList ports)
-    : suiteName_(std::move(suiteName)),
-      ports_(std::move(ports)),
-      started_(QDateTime::currentDateTime()) {
+JunitReport::JunitReport(QString suiteName, QStringList ports, bool repeated)
+    : suiteName_(std::move(suiteName)), ports_(std::move(ports)), repeated_(repeated) {
   clock_.start();
-  current_.fill(-1, ports_.size());
 }
 
-JunitReport::TestCase& JunitReport::CaseFor(const PortEvent& event) {
-  qsizetype& current = current_[event.port];
-  if (current < 0) {
-    TestCase testCase;
-    testCase.port = event.port;
-    testCase.round = event.fields.value(QStringLiteral("round")).toInt();
-    cases_.append(testCase);
-    current = cases_.size() - 1;
-  }
-  return cases_[current];
-}
-
-void JunitReport::Take(const PortEvent& event) {
-  // A port's summary of its rounds belongs to none of them; its rounds are there.
-  if (event.progress || event.name == QLatin1String("summary")) return;
-  TestCase& testCase = CaseFor(event);
-  if (!event.recordLine.isEmpty()) {
-    testCase.record += event.recordLine;
-    testCase.record += '\n';
-    return;
-  }
-  testCase.printed << PlainLine(ports_.at(event.port), event);
-  if (!event.final) return;
-  testCase.ended = true;
-  testCase.exitCode = event.exitCode;
-  testCase.reason = event.text;
-  testCase.elapsedMs = std::max<qint64>(0, event.elapsedMs);
-  testCase.serial = event.fields.value(QStringLiteral("serial")).toString();
-  testCase.revision = event.fields.value(QStringLiteral("revision")).toString();
-  current_[event.port] = -1;
-}
-
-// The record holds the commands, the replies, the notices and the bytes no
-// reply explains, each with its time (docs/record-format.md).
-QString JunitReport::Conversation(const TestCase& testCase) const {
-  if (!testCase.record.isEmpty()) return QString::fromUtf8(testCase.record);
-  return testCase.printed.join(QLatin1Char('\n')) + QLatin1Char('\n');
+void JunitReport::Add(const records::UnitRecord& record, const QString& conversation) {
+  suites_.append({record, conversation});
 }
 
 QByteArray JunitReport::Xml() const {
+  using records::Outcome;
   // In the order the ports were given, and each port's rounds in turn.
-  QList<TestCase> cases = cases_;
-  std::stable_sort(cases.begin(), cases.end(), [](const TestCase& a, const TestCase& b) {
-    return a.port != b.port ? a.port < b.port : a.round < b.round;
+  QList<Suite> suites = suites_;
+  std::stable_sort(suites.begin(), suites.end(), [](const Suite& a, const Suite& b) {
+    return a.record.portIndex != b.record.portIndex ? a.record.portIndex < b.record.portIndex
+                                                    : a.record.round < b.record.round;
   });
-  // A port whose round had not ended when the run was interrupted.
-  for (TestCase& testCase : cases) {
-    if (testCase.ended) continue;
-    testCase.exitCode = kInterrupted;
-    testCase.reason = QStringLiteral("interrupted");
-  }
-  int failures = 0;
-  int errors = 0;
-  for (const TestCase& testCase : cases) {
-    if (testCase.exitCode == kModuleFailed) ++failures;
-    else if (testCase.exitCode != kSucceeded) ++errors;
+  const auto counts = [](const records::UnitRecord& r, int* failures, int* errors, int* skipped) {
+    for (const records::StepResult& step : r.steps) {
+      if (step.outcome == Outcome::Fail) ++*failures;
+      else if (step.outcome == Outcome::Skipped) ++*skipped;
+      else if (step.outcome != Outcome::Pass) ++*errors;
+    }
+  };
+  int tests = 0, failures = 0, errors = 0, skipped = 0;
+  for (const Suite& suite : suites) {
+    tests += int(suite.record.steps.size());
+    counts(suite.record, &failures, &errors, &skipped);
   }
 
   QByteArray bytes;
   QXmlStreamWriter xml(&bytes);
   xml.setAutoFormatting(true);
   xml.writeStartDocument();
-  xml.writeStartElement(QStringLiteral("testsuite"));
+  xml.writeStartElement(QStringLiteral("testsuites"));
   xml.writeAttribute(QStringLiteral("name"), XmlSafe(suiteName_));
-  xml.writeAttribute(QStringLiteral("tests"), QString::number(cases.size()));
+  xml.writeAttribute(QStringLiteral("tests"), QString::number(tests));
   xml.writeAttribute(QStringLiteral("failures"), QString::number(failures));
   xml.writeAttribute(QStringLiteral("errors"), QString::number(errors));
-  xml.writeAttribute(QStringLiteral("disabled"), QStringLiteral("0"));
-  xml.writeAttribute(QStringLiteral("skipped"), QStringLiteral("0"));
-  xml.writeAttribute(QStringLiteral("hostname"), XmlSafe(QSysInfo::machineHostName()));
   xml.writeAttribute(QStringLiteral("time"), Seconds(clock_.elapsed()));
-  xml.writeAttribute(QStringLiteral("timestamp"), started_.toString(Qt::ISODate).left(19));
-  for (const TestCase& testCase : cases) {
-    const QString port = XmlSafe(ports_.at(testCase.port));
-    xml.writeStartElement(QStringLiteral("testcase"));
-    xml.writeAttribute(QStringLiteral("name"),
-                       testCase.round > 0
-                           ? QStringLiteral("%1 round %2").arg(port).arg(testCase.round)
-                           : port);
-    xml.writeAttribute(QStringLiteral("classname"), port);
-    xml.writeAttribute(QStringLiteral("time"), Seconds(testCase.elapsedMs));
-    xml.writeAttribute(QStringLiteral("status"), testCase.exitCode == kSucceeded
-                                                     ? QStringLiteral("run")
-                                                     : QStringLiteral("fail"));
-    if (!testCase.serial.isEmpty() || !testCase.revision.isEmpty()) {
-      xml.writeStartElement(QStringLiteral("properties"));
-      for (const auto& [name, value] : {std::pair{QStringLiteral("serial"), testCase.serial},
-                                        std::pair{QStringLiteral("revision"), testCase.revision}}) {
-        xml.writeEmptyElement(QStringLiteral("property"));
-        xml.writeAttribute(QStringLiteral("name"), name);
-        xml.writeAttribute(QStringLiteral("value"), XmlSafe(value));
+  const QString hostname = XmlSafe(QSysInfo::machineHostName());
+  for (const Suite& suite : suites) {
+    const records::UnitRecord& r = suite.record;
+    const QString port = XmlSafe(r.port);
+    const QString name = repeated_ ? QStringLiteral("%1 round %2").arg(port).arg(r.round) : port;
+    int suiteFailures = 0, suiteErrors = 0, suiteSkipped = 0;
+    counts(r, &suiteFailures, &suiteErrors, &suiteSkipped);
+    xml.writeStartElement(QStringLiteral("testsuite"));
+    xml.writeAttribute(QStringLiteral("name"), name);
+    xml.writeAttribute(QStringLiteral("tests"), QString::number(r.steps.size()));
+    xml.writeAttribute(QStringLiteral("failures"), QString::number(suiteFailures));
+    xml.writeAttribute(QStringLiteral("errors"), QString::number(suiteErrors));
+    xml.writeAttribute(QStringLiteral("skipped"), QString::number(suiteSkipped));
+    xml.writeAttribute(QStringLiteral("time"), Seconds(r.durationMs));
+    xml.writeAttribute(QStringLiteral("timestamp"),
+                       r.started.toLocalTime().toString(Qt::ISODate).left(19));
+    xml.writeAttribute(QStringLiteral("hostname"), hostname);
+
+    xml.writeStartElement(QStringLiteral("properties"));
+    const auto property = [&xml](const QString& key, const QString& value) {
+      xml.writeEmptyElement(QStringLiteral("property"));
+      xml.writeAttribute(QStringLiteral("name"), key);
+      xml.writeAttribute(QStringLiteral("value"), XmlSafe(value));
+    };
+    const QString unknown = QStringLiteral("unknown");
+    property(QStringLiteral("station"), r.station);
+    property(QStringLiteral("operator"), r.operatorName);
+    property(QStringLiteral("test"), r.test);
+    property(QStringLiteral("port"), r.port);
+    property(QStringLiteral("socket"), QString::number(r.portIndex));
+    property(QStringLiteral("round"), QString::number(r.round));
+    property(QStringLiteral("serial"), r.serial.isEmpty() ? unknown : r.serial);
+    property(QStringLiteral("revision"), r.revision.isEmpty() ? unknown : r.revision);
+    property(QStringLiteral("outcome"), records::OutcomeName(r.outcome));
+    if (!r.failureCode.isEmpty()) property(QStringLiteral("failure_code"), r.failureCode);
+    for (const records::Measurement& m : r.measurements) property(PropertyName(m), m.ValueText());
+    xml.writeEndElement();
+
+    for (const records::StepResult& step : r.steps) {
+      xml.writeStartElement(QStringLiteral("testcase"));
+      xml.writeAttribute(QStringLiteral("name"), step.name);
+      xml.writeAttribute(QStringLiteral("classname"), name);
+      xml.writeAttribute(QStringLiteral("time"), Seconds(step.durationMs));
+      if (step.outcome == Outcome::Skipped) {
+        xml.writeEmptyElement(QStringLiteral("skipped"));
+        xml.writeAttribute(QStringLiteral("message"), QStringLiteral("not run"));
+      } else if (step.outcome != Outcome::Pass) {
+        const bool failure = step.outcome == Outcome::Fail;
+        xml.writeEmptyElement(failure ? QStringLiteral("failure") : QStringLiteral("error"));
+        xml.writeAttribute(QStringLiteral("message"), XmlSafe(step.message));
+        xml.writeAttribute(QStringLiteral("type"), r.failureCode);
       }
       xml.writeEndElement();
     }
-    if (testCase.exitCode != kSucceeded) {
-      const bool failure = testCase.exitCode == kModuleFailed;
-      xml.writeEmptyElement(failure ? QStringLiteral("failure") : QStringLiteral("error"));
-      xml.writeAttribute(QStringLiteral("message"), XmlSafe(testCase.reason));
-      xml.writeAttribute(QStringLiteral("type"),
-                         failure ? QStringLiteral("module") : ErrorType(testCase.exitCode));
-    }
-    xml.writeTextElement(QStringLiteral("system-out"), XmlSafe(Conversation(testCase)));
+    xml.writeTextElement(QStringLiteral("system-out"), XmlSafe(suite.conversation));
     xml.writeEndElement();
   }
   xml.writeEndElement();

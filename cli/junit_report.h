@@ -1,14 +1,17 @@
 #pragma once
-// The run as a JUnit XML report, in the shape CI servers and test executives
-// read (the shape ctest --output-junit writes): one testsuite for the run
-// with its counts and time; one testcase per port, named by the port as
-// given (with --repeat, one per port and round: "PORT round N"), with its
-// time; a failure when the module answered with one, an error when the port
-// could not be opened or was lost, a reply did not come, the input was bad
-// or the run was interrupted, with the reason as its message; the module's
-// identity as properties (--identify); the port's conversation as system-out.
+// The run as a JUnit XML report that the strictest readers in use accept
+// (the Jenkins xunit plugin's schema, the Ant schema): a testsuites root; a
+// testsuite per port (with --repeat, per port and round) with its name,
+// counts, time, timestamp and hostname, and as its properties the station,
+// the operator, the module's identity, the outcome and the measurements; a
+// testcase per step of the job (open, echo-off, identity, sim, registration,
+// signal, upload, mms, rate, at) with only a name, a classname and a time, a
+// failure or an error on the step that failed (the module answered with a
+// failure; else the station could not finish: a port, a timeout, an
+// interrupt) and a skipped on the steps that did not run; the port's
+// conversation in the suite's system-out.
 
-#include "cli/port_event.h"
+#include "records/unit_record.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -21,11 +24,12 @@ namespace zel::cli {
 
 class JunitReport {
  public:
-  // `ports` as given; `suiteName` names the run ("zelmoran-cli check").
-  JunitReport(QString suiteName, QStringList ports);
+  // `ports` as given; `suiteName` names the run ("zelmoran-cli check");
+  // `repeated`: the job runs in rounds (--repeat), and each suite names its round.
+  JunitReport(QString suiteName, QStringList ports, bool repeated);
 
-  // Main thread: every event, as the printer takes it.
-  void Take(const PortEvent& event);
+  // Main thread: each record as it ends, with the port's conversation in it.
+  void Add(const records::UnitRecord& record, const QString& conversation);
 
   // Writes the report to a temporary file in the folder of `path` and
   // renames it into place, so `path` holds the whole report or what it held
@@ -33,31 +37,18 @@ class JunitReport {
   QString Write(const QString& path) const;
 
  private:
-  struct TestCase {
-    int port = 0;
-    int round = 0;        // 0 when the job is not repeated
-    QStringList printed;  // the lines printed for it
-    QByteArray record;    // its conversation record's entries, when the port keeps one
-    bool ended = false;
-    int exitCode = 0;
-    QString reason;
-    qint64 elapsedMs = 0;
-    QString serial;  // empty without --identify
-    QString revision;
+  struct Suite {
+    records::UnitRecord record;
+    QString conversation;
   };
 
-  TestCase& CaseFor(const PortEvent& event);
   QByteArray Xml() const;
-  // The port's conversation in the round, for system-out: its record's
-  // entries, or the lines printed for it where no record was kept.
-  QString Conversation(const TestCase& testCase) const;
 
   const QString suiteName_;
   const QStringList ports_;
-  const QDateTime started_;
+  const bool repeated_;
   QElapsedTimer clock_;
-  QList<TestCase> cases_;
-  QList<qsizetype> current_;  // per port: its case under way in cases_, or -1
+  QList<Suite> suites_;
 };
 
 }  // namespace zel::cli

@@ -21,7 +21,8 @@ PortJob::PortJob(int index, const PortRequest& port, const JobRequest& job, Even
       station_(panel_, chooser_),
       serial_(station_.Port()),
       dialogue_(station_.Dialogue()),
-      upload_(station_.Upload()) {
+      upload_(station_.Upload()),
+      measures_(index, sink_) {
   dialogue_.SetEvents(this);
   connect(&station_, &Station::deviceLost, this, &PortJob::OnDeviceLost);
   panel_.onOpenFailure = [this](const QString& reason) {
@@ -90,6 +91,7 @@ void PortJob::Report(const QString& name, const QString& text, const QJsonObject
   event.text = text;
   event.fields = fields;
   sink_(event);
+  measures_.After(name, fields);
 }
 
 void PortJob::FailCommand(int exitCode, const QString& reason) {

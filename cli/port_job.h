@@ -15,6 +15,7 @@
 #include "cli/identity.h"
 #include "cli/job_request.h"
 #include "cli/port_event.h"
+#include "cli/step_measurements.h"
 #include "link/conversation_recorder.h"
 #include "link/dialogue_events.h"
 #include "link/module_dialogue.h"
@@ -144,6 +145,8 @@ class PortJob : public QObject, private DialogueEvents {
   // empty when none.
   QByteArray question_;
   Upload uploadFacts_;
+  // What the steps measured, reported after their events.
+  StepMeasurements measures_;
 };
 
 }  // namespace zel::cli

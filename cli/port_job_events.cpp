@@ -45,6 +45,7 @@ void PortJob::AnswerEnded(ModuleReply result, const QByteArray& answer) {
 
 void PortJob::ReplyMatched(ModuleReply reply, const QByteArray& text) {
   if (finishing_) return;
+  measures_.Heard(reply, text);
   if (reply == ModuleReply::Banner) {
     OnModuleRestarted(text);
     return;

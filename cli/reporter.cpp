@@ -34,6 +34,9 @@ void Reporter::Take(const PortEvent& event) {
     return;
   }
   if (event.final) progress_[event.port].clear();
+  // What a step measured is a line of its own in JSON; the plain lines tell
+  // the outcome, and the records (--db, --junit) carry every measurement.
+  if (!json_ && event.name == QLatin1String("measurement")) return;
   PrintLine(event);
 }
 

@@ -6,10 +6,13 @@
 #include "cli/junit_report.h"
 #include "cli/port_logs.h"
 #include "cli/port_thread.h"
+#include "cli/record_book.h"
 #include "cli/reporter.h"
+#include "records/record_writer.h"
 
 #include <QDateTime>
 #include <QEventLoop>
+#include <QUuid>
 
 #include <memory>
 #include <optional>
@@ -23,7 +26,28 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   Reporter reporter(given, commandLine.json, out, err, errIsTerminal);
   std::optional<JunitReport> junit;
   if (!commandLine.junitPath.isEmpty()) {
-    junit.emplace(QStringLiteral("zelmoran-cli ") + CommandWord(commandLine.job.command), given);
+    junit.emplace(QStringLiteral("zelmoran-cli ") + CommandWord(commandLine.job.command), given,
+                  commandLine.job.repeat > 0);
+  }
+  // The records go to the store on a thread of their own, as each port's
+  // round ends.
+  std::unique_ptr<records::RecordWriter> writer;
+  if (!commandLine.db.isEmpty()) {
+    QString unused;
+    writer =
+        std::make_unique<records::RecordWriter>(*records::DbUrl::Parse(commandLine.db, &unused),
+                                                records::DbUrl::Sqlite(commandLine.spool), err);
+    writer->start();
+  }
+  std::optional<RecordBook> book;
+  if (junit || writer) {
+    const RecordContext context{QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                commandLine.station, commandLine.operatorName};
+    book.emplace(context, commandLine.job, given,
+                 [&junit, &writer](const records::UnitRecord& record, const QString& conversation) {
+                   if (junit) junit->Add(record, conversation);
+                   if (writer) writer->Put(record);
+                 });
   }
   std::optional<PortLogs> logs;
   if (!commandLine.logDir.isEmpty()) {
@@ -36,9 +60,9 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   // Events cross from the ports' threads to this one through the channel,
   // in the order each port made them.
   EventChannel channel(
-      [&reporter, &junit, &logs](const PortEvent& event) {
+      [&reporter, &book, &logs](const PortEvent& event) {
         if (logs) logs->Take(event);
-        if (junit) junit->Take(event);
+        if (book) book->Take(event);
         // A record line prints nothing.
         if (event.recordLine.isEmpty()) reporter.Take(event);
       },
@@ -73,9 +97,12 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   // Nothing is posted after a port's end; this hands over what is still on its way.
   channel.Deliver();
   if (logs && interrupted) logs->EndInterrupted(kInterrupted);
+  // Written after an interrupt too: the ports that had not ended as aborted.
+  if (book && interrupted) book->EndInterrupted();
   const int runCode = interrupted ? int(kInterrupted) : reporter.ExitCode();
   // Neither a report nor a log that could not be written hides the run's result.
   bool written = !logs || logs->AllWritten();
+  if (writer && writer->Finish() > 0) written = false;
   // Written after an interrupt too: the ports that ended keep their results.
   if (junit) {
     if (const QString problem = junit->Write(commandLine.junitPath); !problem.isEmpty()) {

@@ -16,6 +16,10 @@ packages=(
   desktop-file-utils appstream  # validators of the desktop entry and the metainfo
   dpkg-dev lintian fakeroot     # the .deb: shlibdeps, and its check
   librsvg2-bin man-db           # the icon drawing rendered, the manual pages checked
+  libqt6sql6-sqlite libqt6sql6-psql  # the results store through Qt SQL's drivers
+  postgresql                    # a real server the store's tests start themselves
+  qt6-charts-dev qt6-svg-dev libqt6opengl6-dev  # the report's charts, drawn as SVG (Charts needs OpenGL's CMake files)
+  chromium                      # the report's page rendered headless in its test
 )
 
 missing=()

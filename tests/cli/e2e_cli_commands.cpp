@@ -330,7 +330,12 @@ void E2eCliCommands::jsonLines() {
     QVERIFY2(QJsonDocument::fromJson(line.toUtf8()).isObject(), qPrintable(line));
   }
 
-  const QList<QJsonObject> good = cli.JsonOf("com5");
+  // The measurements between the events are e2e_cli_records' to check.
+  const auto unmeasured = [](QList<QJsonObject> lines) {
+    lines.removeIf([](const QJsonObject& o) { return o.value("event") == "measurement"; });
+    return lines;
+  };
+  const QList<QJsonObject> good = unmeasured(cli.JsonOf("com5"));
   QStringList events;
   for (const QJsonObject& o : good) events << o.value("event").toString();
   QCOMPARE(events, (QStringList{"open", "echo-off", "sim", "registration", "signal", "result"}));
@@ -340,7 +345,7 @@ void E2eCliCommands::jsonLines() {
   QCOMPARE(good.last().value("reason").toString(), expected::SignalNormal());
   QCOMPARE(healthy.Received(), expected::EchoOffCommand() + expected::ConnectionTestQueries());
 
-  const QList<QJsonObject> bad = cli.JsonOf(noSim.Device());
+  const QList<QJsonObject> bad = unmeasured(cli.JsonOf(noSim.Device()));
   QCOMPARE(bad.size(), 4);
   QCOMPARE(bad.at(2).value("event").toString(), QString("sim"));
   QCOMPARE(bad.at(2).value("ok"), QJsonValue(false));
@@ -415,7 +420,7 @@ void E2eCliCommands::moduleThatSaysMore() {
   for (const QJsonObject& o : cli.JsonOf(module.Device())) {
     const QString event = o.value("event").toString();
     if (event != "notice") {
-      if (event != "progress") events << event;
+      if (event != "progress" && event != "measurement") events << event;
       continue;
     }
     const QString kind = o.value("kind").toString();

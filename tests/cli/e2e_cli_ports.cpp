@@ -120,15 +120,21 @@ void E2eCliPorts::silentModuleHoldsNoOneUp() {
   QCOMPARE(silent.Received(), expected::EchoOffCommand());
 
   QString error;
-  const zel::test::XmlElement suite = zel::test::ReadXml(report, &error);
+  const zel::test::XmlElement root = zel::test::ReadXml(report, &error);
   QVERIFY2(error.isEmpty(), qPrintable(error));
-  QCOMPARE(suite.attributes.value("errors"), QString("1"));
-  const QList<zel::test::XmlElement> cases = suite.All("testcase");
-  QCOMPARE(cases.size(), 2);
-  QCOMPARE(cases[0].attributes.value("name"), silent.Device());
-  QCOMPARE(cases[0].First("error").attributes.value("message"), QString("interrupted"));
-  QCOMPARE(cases[1].attributes.value("name"), healthy.Device());
-  QCOMPARE(cases[1].attributes.value("status"), QString("run"));
+  QCOMPARE(root.attributes.value("errors"), QString("1"));
+  const QList<zel::test::XmlElement> suites = root.All("testsuite");
+  QCOMPARE(suites.size(), 2);
+  // The silent port was waiting for its echo-off when the interrupt came.
+  QCOMPARE(suites[0].attributes.value("name"), silent.Device());
+  const zel::test::XmlElement waiting = suites[0].All("testcase").value(1);
+  QCOMPARE(waiting.attributes.value("name"), QString("echo-off"));
+  QCOMPARE(waiting.First("error").attributes.value("message"), QString("interrupted"));
+  QCOMPARE(waiting.First("error").attributes.value("type"), QString("interrupted"));
+  QCOMPARE(suites[1].attributes.value("name"), healthy.Device());
+  QCOMPARE(suites[1].attributes.value("failures"), QString("0"));
+  QCOMPARE(suites[1].attributes.value("errors"), QString("0"));
+  QCOMPARE(suites[1].attributes.value("tests"), QString("4"));  // open, echo-off, upload, mms
 }
 
 QTEST_GUILESS_MAIN(E2eCliPorts)

@@ -8,6 +8,7 @@
 #include "support/cli_expected.h"
 #include "support/cli_json_lines.h"
 #include "support/cli_rig.h"
+#include "support/junit_rules.h"
 #include "support/record_text.h"
 #include "support/xml_tree.h"
 
@@ -26,16 +27,19 @@ using zel::test::cli::Ok;
 
 namespace {
 
+// The events but the measurements (their own tests check them).
 QStringList EventNames(const QList<QJsonObject>& objects) {
   QStringList names;
-  for (const QJsonObject& o : objects) names << o.value("event").toString();
+  for (const QJsonObject& o : objects) {
+    if (o.value("event") != "measurement") names << o.value("event").toString();
+  }
   return names;
 }
 
 // The entries of a conversation record in system-out with tag `tag`, as
 // UTF-8 text (their payloads).
-QStringList RecordPayloads(const XmlElement& testCase, char tag) {
-  QByteArray text = testCase.First("system-out").text.toUtf8();
+QStringList RecordPayloads(const XmlElement& suite, char tag) {
+  QByteArray text = suite.First("system-out").text.toUtf8();
   if (text.endsWith('\n')) text.chop(1);
   QStringList payloads;
   for (const QByteArray& p : zel::test::record::PayloadsOf(text.split('\n'), tag)) {
@@ -44,9 +48,9 @@ QStringList RecordPayloads(const XmlElement& testCase, char tag) {
   return payloads;
 }
 
-QMap<QString, QString> Properties(const XmlElement& testCase) {
+QMap<QString, QString> Properties(const XmlElement& suite) {
   QMap<QString, QString> properties;
-  for (const XmlElement& p : testCase.First("properties").All("property")) {
+  for (const XmlElement& p : suite.First("properties").All("property")) {
     properties[p.attributes.value("name")] = p.attributes.value("value");
   }
   return properties;
@@ -117,62 +121,86 @@ void E2eCliReport::threePortsReportAndIdentity() {
   QCOMPARE(noSim.Received(), expected::EchoOffCommand() + identity + QByteArray("AT+ESIMS?\r\n"));
 
   QString error;
-  const XmlElement suite = zel::test::ReadXml(report, &error);
+  const XmlElement root = zel::test::ReadXml(report, &error);
   QVERIFY2(error.isEmpty(), qPrintable(error));
-  QCOMPARE(suite.tag, QString("testsuite"));
-  QCOMPARE(suite.attributes.value("name"), QString("zelmoran-cli check"));
-  QCOMPARE(suite.attributes.value("tests"), QString("3"));
-  QCOMPARE(suite.attributes.value("failures"), QString("1"));
-  QCOMPARE(suite.attributes.value("errors"), QString("1"));
-  QVERIFY(QDateTime::fromString(suite.attributes.value("timestamp"), Qt::ISODate).isValid());
+  const QStringList problems = zel::test::JunitRuleProblems(root);
+  QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+  QCOMPARE(root.attributes.value("name"), QString("zelmoran-cli check"));
+  QCOMPARE(root.attributes.value("tests"), QString("18"));
+  QCOMPARE(root.attributes.value("failures"), QString("1"));
+  QCOMPARE(root.attributes.value("errors"), QString("1"));
   bool timeOk = false;
-  const double suiteTime = suite.attributes.value("time").toDouble(&timeOk);
+  const double runTime = root.attributes.value("time").toDouble(&timeOk);
   QVERIFY(timeOk);
-  QCOMPARE(suite.ChildTags(), (QStringList{"testcase", "testcase", "testcase"}));
+  QCOMPARE(root.ChildTags(), (QStringList{"testsuite", "testsuite", "testsuite"}));
 
-  const QList<XmlElement> cases = suite.All("testcase");
+  const QList<XmlElement> suites = root.All("testsuite");
   const QStringList ports = {good.Device(), noSim.Device(), silent.Device()};
+  const QStringList steps = {"open", "echo-off", "identity", "sim", "registration", "signal"};
   for (int i = 0; i < 3; ++i) {
-    QCOMPARE(cases[i].attributes.value("name"), ports[i]);
-    QCOMPARE(cases[i].attributes.value("classname"), ports[i]);
-    const double time = cases[i].attributes.value("time").toDouble(&timeOk);
-    QVERIFY(timeOk && time > 0 && time <= suiteTime);
+    const XmlElement& suite = suites[i];
+    QCOMPARE(suite.attributes.value("name"), ports[i]);
+    QCOMPARE(suite.attributes.value("tests"), QString("6"));
+    QCOMPARE(suite.attributes.value("hostname"), QSysInfo::machineHostName());
+    QVERIFY(QDateTime::fromString(suite.attributes.value("timestamp"), Qt::ISODate).isValid());
+    const double time = suite.attributes.value("time").toDouble(&timeOk);
+    QVERIFY(timeOk && time > 0 && time <= runTime);
+    QStringList names;
+    for (const XmlElement& testCase : suite.All("testcase")) {
+      names << testCase.attributes.value("name");
+      QCOMPARE(testCase.attributes.value("classname"), ports[i]);
+    }
+    QCOMPARE(names, steps);
+    QCOMPARE(suite.ChildTags().first(), QString("properties"));
+    QCOMPARE(suite.ChildTags().last(), QString("system-out"));
   }
   // The silent port waited its one second for the echo-off confirmation.
-  QVERIFY2(cases[2].attributes.value("time").toDouble() >= 1.0,
-           qPrintable(cases[2].attributes.value("time")));
+  QVERIFY2(suites[2].attributes.value("time").toDouble() >= 1.0,
+           qPrintable(suites[2].attributes.value("time")));
 
-  QCOMPARE(cases[0].attributes.value("status"), QString("run"));
-  QCOMPARE(cases[0].ChildTags(), (QStringList{"properties", "system-out"}));
-  QCOMPARE(Properties(cases[0]),
-           (QMap<QString, QString>{{"serial", expected::ModsimImei()},
-                                   {"revision", expected::ModsimRevision()}}));
+  QMap<QString, QString> good0 = Properties(suites[0]);
+  QCOMPARE(good0.value("serial"), expected::ModsimImei());
+  QCOMPARE(good0.value("revision"), expected::ModsimRevision());
+  QCOMPARE(good0.value("station"), QSysInfo::machineHostName());
+  QCOMPARE(good0.value("outcome"), QString("pass"));
+  QCOMPARE(good0.value("signal"), QString("23 rssi"));
+  QCOMPARE(good0.value("signal_dbm"), QString("-67 dBm"));
+  QCOMPARE(good0.value("operator"), QString("CHINA MOBILE"));
+  QCOMPARE(good0.value("sim"), QString("1"));
+  QVERIFY(good0.contains("signal.duration"));
+  for (const XmlElement& testCase : suites[0].All("testcase"))
+    QCOMPARE(testCase.ChildTags(), QStringList());
   // The port's conversation: what the host wrote, and the monitor's lines.
-  QCOMPARE(RecordPayloads(cases[0], '>'),
+  QCOMPARE(RecordPayloads(suites[0], '>'),
            (QStringList{"ATE0\\x0D\\x0A", "AT+CGSN\\x0D\\x0A", "AT+CGMR\\x0D\\x0A",
                         "AT+ESIMS?\\x0D\\x0A", "AT+COPS?\\x0D\\x0A", "AT+CSQ\\x0D\\x0A"}));
-  QVERIFY(RecordPayloads(cases[0], '|').contains(expected::SignalNormal()));
-  QVERIFY(!RecordPayloads(cases[0], '<').isEmpty());
+  QVERIFY(RecordPayloads(suites[0], '|').contains(expected::SignalNormal()));
+  QVERIFY(!RecordPayloads(suites[0], '<').isEmpty());
 
-  QCOMPARE(cases[1].attributes.value("status"), QString("fail"));
-  QCOMPARE(cases[1].ChildTags(), (QStringList{"properties", "failure", "system-out"}));
-  QCOMPARE(cases[1].First("failure").attributes.value("message"), expected::SimAbsent());
-  QCOMPARE(Properties(cases[1]),
-           (QMap<QString, QString>{{"serial", "356938035643809"}, {"revision", "R7 build 12"}}));
-  QCOMPARE(RecordPayloads(cases[1], '>'),
+  const QList<XmlElement> noSimCases = suites[1].All("testcase");
+  QCOMPARE(noSimCases[3].ChildTags(), QStringList{"failure"});
+  QCOMPARE(noSimCases[3].First("failure").attributes.value("message"), expected::SimAbsent());
+  QCOMPARE(noSimCases[3].First("failure").attributes.value("type"), QString("sim-missing"));
+  QCOMPARE(noSimCases[4].ChildTags(), QStringList{"skipped"});
+  QCOMPARE(noSimCases[5].ChildTags(), QStringList{"skipped"});
+  QCOMPARE(Properties(suites[1]).value("serial"), QString("356938035643809"));
+  QCOMPARE(Properties(suites[1]).value("revision"), QString("R7 build 12"));
+  QCOMPARE(Properties(suites[1]).value("failure_code"), QString("sim-missing"));
+  QCOMPARE(RecordPayloads(suites[1], '>'),
            (QStringList{"ATE0\\x0D\\x0A", "AT+CGSN\\x0D\\x0A", "AT+CGMR\\x0D\\x0A",
                         "AT+ESIMS?\\x0D\\x0A"}));
-  QVERIFY(RecordPayloads(cases[1], '|').contains(expected::SimAbsent()));
+  QVERIFY(RecordPayloads(suites[1], '|').contains(expected::SimAbsent()));
 
   const QString silence = "no reply within 1 s (awaiting the echo-off confirmation)";
-  QCOMPARE(cases[2].attributes.value("status"), QString("fail"));
-  QCOMPARE(cases[2].ChildTags(), (QStringList{"properties", "error", "system-out"}));
-  QCOMPARE(cases[2].First("error").attributes.value("message"), silence);
-  QCOMPARE(Properties(cases[2]), (QMap<QString, QString>{{"serial", expected::Unknown()},
-                                                         {"revision", expected::Unknown()}}));
+  const QList<XmlElement> silentCases = suites[2].All("testcase");
+  QCOMPARE(silentCases[1].ChildTags(), QStringList{"error"});
+  QCOMPARE(silentCases[1].First("error").attributes.value("message"), silence);
+  QCOMPARE(silentCases[1].First("error").attributes.value("type"), QString("timeout"));
+  QCOMPARE(Properties(suites[2]).value("serial"), expected::Unknown());
+  QCOMPARE(Properties(suites[2]).value("revision"), expected::Unknown());
   // The silent module said nothing: the echo-off command is all there is.
-  QCOMPARE(RecordPayloads(cases[2], '>'), QStringList{"ATE0\\x0D\\x0A"});
-  QCOMPARE(RecordPayloads(cases[2], '<'), QStringList());
+  QCOMPARE(RecordPayloads(suites[2], '>'), QStringList{"ATE0\\x0D\\x0A"});
+  QCOMPARE(RecordPayloads(suites[2], '<'), QStringList());
 }
 
 void E2eCliReport::identityOnTheWire_data() {
@@ -353,22 +381,24 @@ void E2eCliReport::repeatFailsTheSecondRoundOnly() {
            fullCheck + expected::EchoOffCommand() + QByteArray("AT+ESIMS?\r\n") + fullCheck);
 
   QString error;
-  const XmlElement suite = zel::test::ReadXml(report, &error);
+  const XmlElement root = zel::test::ReadXml(report, &error);
   QVERIFY2(error.isEmpty(), qPrintable(error));
-  QCOMPARE(suite.attributes.value("tests"), QString("3"));
-  QCOMPARE(suite.attributes.value("failures"), QString("1"));
-  QCOMPARE(suite.attributes.value("errors"), QString("0"));
-  const QList<XmlElement> cases = suite.All("testcase");
-  QCOMPARE(cases.size(), 3);
+  QVERIFY(zel::test::JunitRuleProblems(root).isEmpty());
+  QCOMPARE(root.attributes.value("failures"), QString("1"));
+  QCOMPARE(root.attributes.value("errors"), QString("0"));
+  const QList<XmlElement> suites = root.All("testsuite");
+  QCOMPARE(suites.size(), 3);
   for (int i = 0; i < 3; ++i) {
-    QCOMPARE(cases[i].attributes.value("name"),
+    QCOMPARE(suites[i].attributes.value("name"),
              module.Device() + QStringLiteral(" round %1").arg(i + 1));
-    QCOMPARE(cases[i].ChildTags(),
-             i == 1 ? (QStringList{"failure", "system-out"}) : QStringList{"system-out"});
+    QCOMPARE(suites[i].attributes.value("failures"), QString(i == 1 ? "1" : "0"));
+    QCOMPARE(Properties(suites[i]).value("round"), QString::number(i + 1));
   }
+  QCOMPARE(suites[1].All("testcase").value(2).attributes.value("name"), QString("sim"));
+  QCOMPARE(suites[1].All("testcase").value(2).ChildTags(), QStringList{"failure"});
   // Each round's conversation is its own: the second ends at the SIM query.
-  QCOMPARE(RecordPayloads(cases[1], '>'), (QStringList{"ATE0\\x0D\\x0A", "AT+ESIMS?\\x0D\\x0A"}));
-  QCOMPARE(RecordPayloads(cases[2], '>').size(), 4);
+  QCOMPARE(RecordPayloads(suites[1], '>'), (QStringList{"ATE0\\x0D\\x0A", "AT+ESIMS?\\x0D\\x0A"}));
+  QCOMPARE(RecordPayloads(suites[2], '>').size(), 4);
 
   // The same rounds in plain lines, against a module just started.
   RecordedModule again(dir_, "repeat-plain");
@@ -410,6 +440,15 @@ void E2eCliReport::schemaVerdicts_data() {
       << R"({"port":"COM1","event":"result","ok":true,"code":1,"reason":"x"})" << false;
   QTest::newRow("identity without its revision")
       << R"({"port":"COM1","event":"identity","text":"x","serial":"1"})" << false;
+  QTest::newRow("measurement with limits")
+      << R"({"port":"COM1","event":"measurement","text":"x","step":"signal","name":"signal","value":21,"unit":"rssi","low":7,"high":29,"passed":true})"
+      << true;
+  QTest::newRow("measurement of a text")
+      << R"({"port":"COM1","event":"measurement","text":"x","step":"registration","name":"operator","value":"CHINA MOBILE"})"
+      << true;
+  QTest::newRow("measurement with limits but no verdict")
+      << R"({"port":"COM1","event":"measurement","text":"x","step":"signal","name":"signal","value":21,"low":7})"
+      << false;
   QTest::newRow("summary of a failure without the first one")
       << R"({"port":"COM1","event":"summary","text":"x","rounds":3,"passed":2,"failed":1,"ok":false,"code":1})"
       << false;
