@@ -18,7 +18,7 @@ mapfile -t sources < <(python3 - "$dir/compile_commands.json" <<'EOF'
 import json, os, subprocess, sys
 compiled = {os.path.realpath(entry["file"]) for entry in json.load(open(sys.argv[1]))}
 tracked = subprocess.run(["git", "ls-files", "--", *(f"{d}/*.cpp" for d in
-                          ("link", "mms", "serial", "station", "ui", "app", "cli", "tools"))],
+                          ("link", "mms", "serial", "station", "records", "ui", "app", "cli", "tools"))],
                          capture_output=True, text=True, check=True).stdout.split()
 print("\n".join(f for f in tracked if os.path.realpath(f) in compiled))
 EOF
