@@ -27,7 +27,13 @@ using zel::test::cli::Ok;
 
 namespace {
 
-// The events but the measurements (their own tests check them).
+// The lines but the measurements (their own tests check them).
+QList<QJsonObject> Unmeasured(QList<QJsonObject> lines) {
+  lines.removeIf([](const QJsonObject& o) { return o.value("event") == "measurement"; });
+  return lines;
+}
+
+// The events but the measurements.
 QStringList EventNames(const QList<QJsonObject>& objects) {
   QStringList names;
   for (const QJsonObject& o : objects) {
@@ -97,20 +103,20 @@ void E2eCliReport::threePortsReportAndIdentity() {
 
   // The identities in the JSON lines: an identity event after echo-off, and
   // on the result; a module never asked is unknown.
-  const QList<QJsonObject> goodLines = cli.JsonOf(good.Device());
+  const QList<QJsonObject> goodLines = Unmeasured(cli.JsonOf(good.Device()));
   QCOMPARE(EventNames(goodLines), (QStringList{"open", "echo-off", "identity", "sim",
                                                "registration", "signal", "result"}));
   for (const QJsonObject& o : {goodLines.at(2), goodLines.last()}) {
     QCOMPARE(o.value("serial").toString(), expected::ModsimImei());
     QCOMPARE(o.value("revision").toString(), expected::ModsimRevision());
   }
-  const QList<QJsonObject> noSimLines = cli.JsonOf(noSim.Device());
+  const QList<QJsonObject> noSimLines = Unmeasured(cli.JsonOf(noSim.Device()));
   QCOMPARE(EventNames(noSimLines), (QStringList{"open", "echo-off", "identity", "sim", "result"}));
   for (const QJsonObject& o : {noSimLines.at(2), noSimLines.last()}) {
     QCOMPARE(o.value("serial").toString(), QString("356938035643809"));
     QCOMPARE(o.value("revision").toString(), QString("R7 build 12"));
   }
-  const QList<QJsonObject> silentLines = cli.JsonOf(silent.Device());
+  const QList<QJsonObject> silentLines = Unmeasured(cli.JsonOf(silent.Device()));
   QCOMPARE(EventNames(silentLines), (QStringList{"open", "result"}));
   QCOMPARE(silentLines.last().value("serial").toString(), expected::Unknown());
   QCOMPARE(silentLines.last().value("revision").toString(), expected::Unknown());
