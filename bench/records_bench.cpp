@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -91,6 +92,7 @@ QString Script(const QString& action, const QString& folder) {
 
 int RunOverhead() {
   constexpr int kPorts = 64;
+  QDir().mkpath(QCoreApplication::applicationDirPath() + QStringLiteral("/pg-scratch"));
   QTemporaryDir dir;
   QByteArray picture(99999, Qt::Uninitialized);
   QRandomGenerator random(12);
@@ -116,7 +118,11 @@ int RunOverhead() {
   args << QStringLiteral("--spool") << dir.filePath(QStringLiteral("spool.sqlite"))
        << QStringLiteral("upload") << picturePath;
 
-  const QString pgFolder = dir.filePath(QStringLiteral("pg"));
+  // In the build folder: the server's user (nobody, when run as root) must
+  // reach it, which a private temporary folder would not let it.
+  QTemporaryDir pgDir(QCoreApplication::applicationDirPath() +
+                      QStringLiteral("/pg-scratch/bench-XXXXXX"));
+  const QString pgFolder = pgDir.path();
   const QString pgUrl = Script(QStringLiteral("start"), pgFolder);
   std::vector<double> plain, sqlite, postgresql;
   long peakKb = 0;

@@ -78,6 +78,10 @@ QString ResultStore::Open() {
   if (url_.kind == DbUrl::Kind::Sqlite) {
     // Readers (a report) never wait for a writer, nor a writer for them.
     setting.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // A commit is safe from the program's crash without waiting for the
+    // disk; only the system's own crash may take the last ones back (SQLite's
+    // advice for WAL). The disk's wait cost the run's last ports their time.
+    setting.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
   } else {
     // The server's notices (a table there already) are no news to the
     // operator; libpq would print them on stderr.
@@ -170,25 +174,36 @@ QString ResultStore::Write(const UnitRecord& record, bool* added) {
   }
   if (!query.exec()) return rollback(QStringLiteral("cannot write the record"));
   const bool fresh = query.numRowsAffected() == 1;
-  if (fresh) {
+  // The steps in one statement and the measurements in another: a plant's
+  // server is a round trip away, and the records of many ports come at once.
+  if (fresh && !record.steps.isEmpty()) {
+    QStringList rows;
+    for (qsizetype i = 0; i < record.steps.size(); ++i)
+      rows << QStringLiteral("(?, ?, ?, ?, ?, ?)");
+    query.prepare(QStringLiteral("INSERT INTO step_result (record_uid, seq, name, outcome, "
+                                 "duration_ms, message) VALUES ") +
+                  rows.join(QStringLiteral(", ")));
     for (int i = 0; i < record.steps.size(); ++i) {
       const StepResult& step = record.steps.at(i);
-      query.prepare(
-          QStringLiteral("INSERT INTO step_result (record_uid, seq, name, outcome, "
-                         "duration_ms, message) VALUES (?, ?, ?, ?, ?, ?)"));
       query.addBindValue(record.uid);
       query.addBindValue(i);
       query.addBindValue(step.name);
       query.addBindValue(OutcomeName(step.outcome));
       query.addBindValue(step.durationMs);
       query.addBindValue(Text(step.message));
-      if (!query.exec()) return rollback(QStringLiteral("cannot write a step"));
     }
+    if (!query.exec()) return rollback(QStringLiteral("cannot write the steps"));
+  }
+  if (fresh && !record.measurements.isEmpty()) {
+    QStringList rows;
+    for (qsizetype i = 0; i < record.measurements.size(); ++i)
+      rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    query.prepare(
+        QStringLiteral("INSERT INTO measurement (record_uid, seq, step, name, value_number, "
+                       "value_text, unit, low, high, passed) VALUES ") +
+        rows.join(QStringLiteral(", ")));
     for (int i = 0; i < record.measurements.size(); ++i) {
       const Measurement& m = record.measurements.at(i);
-      query.prepare(QStringLiteral(
-          "INSERT INTO measurement (record_uid, seq, step, name, value_number, value_text, unit, "
-          "low, high, passed) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
       query.addBindValue(record.uid);
       query.addBindValue(i);
       query.addBindValue(m.step);
@@ -200,8 +215,8 @@ QString ResultStore::Write(const UnitRecord& record, bool* added) {
       query.addBindValue(Number(m.high));
       query.addBindValue(m.passed ? QVariant(int(*m.passed))
                                   : QVariant(QMetaType::fromType<int>()));
-      if (!query.exec()) return rollback(QStringLiteral("cannot write a measurement"));
     }
+    if (!query.exec()) return rollback(QStringLiteral("cannot write the measurements"));
   }
   if (!query.exec(QStringLiteral("COMMIT")))
     return rollback(QStringLiteral("cannot commit the record"));
