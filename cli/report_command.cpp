@@ -75,7 +75,7 @@ int RunReport(const QStringList& arguments, FILE* out, FILE* err) {
   filter.station = parser.value(stationOption);
 
   records::ResultStore store(*url);
-  if (QString why = store.Open(); !why.isEmpty()) {
+  if (QString why = store.OpenToRead(); !why.isEmpty()) {
     std::fprintf(err, "zelmoran-cli report: the results store %s: %s\n", qPrintable(url->Shown()),
                  qPrintable(why));
     return kPortFailed;

@@ -49,6 +49,41 @@ QString ResultStore::Fail(const QString& what, const QString& why) {
 }
 
 QString ResultStore::Open() {
+  if (QString problem = Connect(); !problem.isEmpty()) return problem;
+  if (QString problem = Migrate(); !problem.isEmpty()) {
+    Database().close();
+    return problem;
+  }
+  open_ = true;
+  return {};
+}
+
+QString ResultStore::OpenToRead() {
+  if (url_.kind == DbUrl::Kind::Sqlite && !QFileInfo::exists(url_.path))
+    return QStringLiteral("no such file");
+  if (QString problem = Connect(); !problem.isEmpty()) return problem;
+  if (QString problem = CheckVersion(); !problem.isEmpty()) {
+    Database().close();
+    return problem;
+  }
+  open_ = true;
+  return {};
+}
+
+QString ResultStore::CheckVersion() {
+  QSqlQuery query(Database());
+  if (!query.exec(QStringLiteral("SELECT version FROM zel_schema")) || !query.next())
+    return QStringLiteral("not a results store: no schema version (zel_schema) in it");
+  const int version = query.value(0).toInt();
+  if (version != kSchemaVersion) {
+    return QStringLiteral("the store's schema is version %1; this program reads version %2")
+        .arg(version)
+        .arg(kSchemaVersion);
+  }
+  return {};
+}
+
+QString ResultStore::Connect() {
   Close();
   QSqlDatabase db = QSqlDatabase::contains(connection_)
                         ? QSqlDatabase::database(connection_, false)
@@ -88,11 +123,6 @@ QString ResultStore::Open() {
     setting.exec(QStringLiteral("SET client_min_messages TO WARNING"));
   }
   setting.finish();  // a statement still open would hold the migration's commit
-  if (QString problem = Migrate(); !problem.isEmpty()) {
-    db.close();
-    return problem;
-  }
-  open_ = true;
   return {};
 }
 

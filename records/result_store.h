@@ -30,6 +30,9 @@ class ResultStore {
   // Connects (an SQLite file and its folder are made) and brings the schema
   // to this program's version. Empty on success; otherwise why not.
   QString Open();
+  // Connects to a store that is there already, only to read it (a report,
+  // perhaps as a role that may only read): nothing is made or migrated.
+  QString OpenToRead();
   void Close();
   bool IsOpen() const { return open_; }
   const DbUrl& Url() const { return url_; }
@@ -47,7 +50,9 @@ class ResultStore {
   QSqlDatabase Database() const { return QSqlDatabase::database(connection_, false); }
 
  private:
+  QString Connect();
   QString Migrate();
+  QString CheckVersion();
   QString Fail(const QString& what, const QString& why);
 
   const DbUrl url_;

@@ -210,6 +210,12 @@ void E2eCliYieldReport::text() {
            QString("zelmoran-cli report: --since takes a date (2026-12-13) or a date and time, not "
                    "yesterday\n"));
   QCOMPARE(exitCode, 2);
+  // A store that is not there is not made by reading it.
+  const QString missing = dir_.filePath("missing.sqlite");
+  QCOMPARE(Run({"--db", "sqlite:" + missing}, &exitCode),
+           "zelmoran-cli report: the results store sqlite:" + missing + ": no such file\n");
+  QCOMPARE(exitCode, 3);
+  QVERIFY(!QFileInfo::exists(missing));
 }
 
 void E2eCliYieldReport::pageInChromium() {
