@@ -1,3 +1,5 @@
+// Interrupt on Linux: a self-pipe; the signal handler only writes one byte.
+
 #include "cli/interrupt.h"
 
 #include <QSocketNotifier>
@@ -29,8 +31,10 @@ Interrupt::Interrupt() {
   action.sa_flags = SA_RESTART;
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
-  notifier_ = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, [this] {
+  auto* notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+  watcher_ = notifier;
+  armed_ = true;
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
     char bytes[16];
     while (::read(g_pipe[0], bytes, sizeof bytes) > 0) {
     }
@@ -44,8 +48,8 @@ Interrupt::~Interrupt() {
   sigemptyset(&action.sa_mask);
   ::sigaction(SIGINT, &action, nullptr);
   ::sigaction(SIGTERM, &action, nullptr);
-  delete notifier_;
-  notifier_ = nullptr;
+  delete watcher_;
+  watcher_ = nullptr;
   for (int& fd : g_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;

@@ -1,10 +1,10 @@
 #pragma once
-// SIGINT and SIGTERM as a Qt signal on the main thread (a self-pipe: the
-// handler only writes one byte).
+// The operator's interrupt (Ctrl+C; SIGINT and SIGTERM on Linux, the console's
+// control events on Windows) as a Qt signal on the main thread. The system
+// calls its handler where a Qt call is not safe (a signal handler, another
+// thread), so the handler only passes the news on.
 
 #include <QObject>
-
-class QSocketNotifier;
 
 namespace zel::cli {
 
@@ -13,13 +13,14 @@ class Interrupt : public QObject {
  public:
   Interrupt();
   ~Interrupt() override;
-  bool Armed() const { return notifier_ != nullptr; }
+  bool Armed() const { return armed_; }
 
  signals:
   void received();
 
  private:
-  QSocketNotifier* notifier_ = nullptr;
+  bool armed_ = false;
+  QObject* watcher_ = nullptr;  // where the system has one: the notifier of the hand-over
 };
 
 }  // namespace zel::cli

@@ -2,6 +2,7 @@
 // and the report of the records it kept.
 
 #include "cli/command_line.h"
+#include "cli/console_system.h"
 #include "cli/exit_codes.h"
 #include "cli/report_command.h"
 #include "cli/runner.h"
@@ -9,8 +10,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 
-#include <unistd.h>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -36,9 +35,7 @@ int Report(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // A log that outgrows the size the system allows fails as a write, which
-  // is reported and sets the exit code, instead of ending the run unseen.
-  std::signal(SIGXFSZ, SIG_IGN);
+  zel::cli::PrepareConsole();
   if (argc > 1 && std::string_view(argv[1]) == "report") return Report(argc, argv);
   QCoreApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zelmoran-cli"));
@@ -53,5 +50,5 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "zelmoran-cli: %s\n", commandLine.error.toUtf8().constData());
     return kBadUsage;
   }
-  return RunJobOnPorts(commandLine, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+  return RunJobOnPorts(commandLine, stdout, stderr, StandardErrorIsTerminal());
 }

@@ -1,11 +1,10 @@
 #pragma once
 // Wakes the event loop of the thread that built it, from any other thread,
-// and runs `woken` there: an eventfd that a QSocketNotifier of that thread
-// watches. The system call is the hand-over, and ThreadSanitizer sees it;
+// and runs `woken` there, through a wake-up object of the system that a
+// notifier of that thread watches: an eventfd on Linux, an event object on
+// Windows. The system call is the hand-over, and ThreadSanitizer sees it;
 // it cannot see the locks inside Debian's libQt6Core, so to it a queued call
 // between threads looks like a race on everything the call carries.
-
-#include <QSocketNotifier>
 
 #include <functional>
 #include <memory>
@@ -23,11 +22,9 @@ class ThreadWakeup {
   void Wake();
 
  private:
-  void OnReadable();
-
-  const int fd_;
+  struct Signal;  // the system's wake-up object and its notifier
   const std::function<void()> woken_;
-  std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<Signal> signal_;
 };
 
 }  // namespace zel::cli

@@ -50,9 +50,12 @@ OpenFailureFacts GatherOpenFailureFacts(int portNumber, bool namedByPath, const 
                                         OpenFailure failure) {
   OpenFailureFacts facts;
   facts.namedByPath = namedByPath;
+#ifndef Q_OS_WIN
+  // Windows names COMn itself; elsewhere the environment may.
   facts.namedByEnvironment =
       !namedByPath &&
       qEnvironmentVariableIsSet(("ZELMORAN_COM" + QByteArray::number(portNumber)).constData());
+#endif
 #ifdef Q_OS_UNIX
   if (failure == OpenFailure::PermissionDenied) {
     facts.user = UserName();
@@ -88,6 +91,13 @@ QString DescribeOpenFailure(int portNumber, const QString& device, const OpenRes
         reason = QStringLiteral("设备 %1 不存在。请检查设备路径，或插入对应的适配器。").arg(device);
         break;
       }
+#ifdef Q_OS_WIN
+      reason = QStringLiteral(
+                   "设备 %1 不存在：系统没有 %2。请插入适配器，并在设备管理器的“端口（COM 和 LPT）”"
+                   "下查看它的 COM 号。")
+                   .arg(device, com);
+      break;
+#endif
       reason = facts.namedByEnvironment
                    ? QStringLiteral(
                          "设备 %1 不存在。它来自环境变量 %2：请把 %2 改为存在的设备路径，"

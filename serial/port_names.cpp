@@ -139,7 +139,14 @@ QString TooltipOf(int n, const QString& device, const QList<ListedPort>& listed)
   // A device named by the environment may still be a listed adapter.
   const auto found = std::find_if(listed.cbegin(), listed.cend(),
                                   [&device](const ListedPort& p) { return p.device == device; });
-  if (found == listed.cend()) return device;
+  if (found == listed.cend()) {
+#ifdef Q_OS_WIN
+    // Windows lists every COM port it has; one it does not list cannot open.
+    return device + QStringLiteral("（系统没有这个端口）");
+#else
+    return device;
+#endif
+  }
   QString adapter = found->manufacturer;
   // Many adapters repeat their maker in the product name.
   if (!found->product.isEmpty() && !found->product.startsWith(adapter, Qt::CaseInsensitive)) {

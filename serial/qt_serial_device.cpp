@@ -146,6 +146,13 @@ OpenResult QtSerialDevice::DescribeError(const QString& path) const {
       result.failure = OpenFailure::NoSuchDevice;
       break;
     case QSerialPort::PermissionError: {
+#ifdef Q_OS_WIN
+      // Windows opens a COM port exclusively and refuses a second opener
+      // with "access denied"; a COM port has no permissions of its own.
+      Q_UNUSED(path);
+      result.failure = OpenFailure::HeldByOther;
+      break;
+#else
       // QSerialPort says "permission" both for a device we may not use and
       // for one whose lock file another program holds (even for root). If
       // the device itself is ours to read and write, it is the lock.
@@ -153,14 +160,11 @@ OpenResult QtSerialDevice::DescribeError(const QString& path) const {
       if (!info.exists()) {
         result.failure = OpenFailure::NoSuchDevice;
       } else {
-#ifdef Q_OS_UNIX
         const bool accessible = ::access(QFile::encodeName(path).constData(), R_OK | W_OK) == 0;
-#else
-        const bool accessible = true;
-#endif
         result.failure = accessible ? OpenFailure::HeldByOther : OpenFailure::PermissionDenied;
       }
       break;
+#endif
     }
     case QSerialPort::UnsupportedOperationError:
       result.failure = OpenFailure::SettingsRefused;
