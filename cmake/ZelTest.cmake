@@ -34,7 +34,7 @@ endif()
 
 # Test names read <suite>_<what>, the suite being the folder's kind of test,
 # so `ctest -R ^e2e_` picks a suite and a name says where its source lives.
-set(ZEL_TEST_SUITES unit gui e2e fault modsim soak package fuzz)
+set(ZEL_TEST_SUITES unit gui e2e fault modsim soak package fuzz wine)
 
 function(zel_check_test_name name)
   string(REGEX MATCH "^[a-z0-9]+_" prefix "${name}")

@@ -255,6 +255,9 @@ inline const QString kNoSuchDeviceByPath =
     QStringLiteral("设备 %1 不存在。请检查设备路径，或插入对应的适配器。");
 inline const QString kNoSuchDeviceListed = QStringLiteral(
     "COM%1：设备 %2 不存在：适配器可能已被拔出。请重新插入适配器再打开，或设置环境变量 ZELMORAN_COM%1 为设备路径。");
+// On Windows, which names COMn itself: %1 the COM number, %2 its device.
+inline const QString kNoSuchComPort = QStringLiteral(
+    "COM%1：设备 %2 不存在：系统没有 COM%1。请插入适配器，并在设备管理器的“端口（COM 和 LPT）”下查看它的 COM 号。");
 // %1 the COM number, %2 the device, %3 the group, %4 the user.
 inline const QString kPermissionDenied = QStringLiteral(
     "COM%1：没有读写 %2 的权限：它属于 %3 组，用户 %4 不在其中。请在终端运行\n"
