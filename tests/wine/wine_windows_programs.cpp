@@ -44,6 +44,11 @@ class WineWindowsPrograms : public QObject {
     seen_ = all.size();
     return fresh;
   }
+  // The runner keeps records through Qt SQL and draws reports with Qt Charts
+  // and Qt Svg; a cross-built Qt without them builds no zelmoran-cli.exe.
+  static bool RunnerBuilt() {
+    return QFileInfo::exists(WineRig::WindowsBuildDir() + QStringLiteral("/zelmoran-cli.exe"));
+  }
   QString Exe(const QString& name) const {
     return WineRig::WindowsPath(WineRig::WindowsBuildDir() + QLatin1Char('/') + name);
   }
@@ -118,6 +123,7 @@ void WineWindowsPrograms::windowRoadOfOneMms() {
 }
 
 void WineWindowsPrograms::runnerCheckAsJson() {
+  if (!RunnerBuilt()) QSKIP("zelmoran-cli.exe is not built: its Qt lacks Qt SQL, Charts or Svg");
   const CommandResult run =
       wine_->Wine({Exe(QStringLiteral("zelmoran-cli.exe")), "--json", "--port", "COM1", "check"});
   QVERIFY2(run.Ok(), run.Summary().constData());
@@ -138,6 +144,7 @@ void WineWindowsPrograms::runnerCheckAsJson() {
 }
 
 void WineWindowsPrograms::runnerSend() {
+  if (!RunnerBuilt()) QSKIP("zelmoran-cli.exe is not built: its Qt lacks Qt SQL, Charts or Svg");
   const QByteArray picture = PictureBytes(5000, 7);
   QVERIFY(!picture.isEmpty());
   const QString path = WriteFile(dir_, QStringLiteral("send.jpg"), picture);
@@ -172,6 +179,7 @@ void WineWindowsPrograms::runnerExitCodes_data() {
 }
 
 void WineWindowsPrograms::runnerExitCodes() {
+  if (!RunnerBuilt()) QSKIP("zelmoran-cli.exe is not built: its Qt lacks Qt SQL, Charts or Svg");
   QFETCH(QStringList, args);
   QFETCH(int, exitCode);
   QFETCH(QString, output);
@@ -191,12 +199,12 @@ void WineWindowsPrograms::installerInstallsSilently() {
   const CommandResult install = wine_->Wine({Exe(installers.first()), "/S", "/D=C:\\Zelmoran"});
   QVERIFY2(install.Ok(), install.Summary().constData());
   const QString root = wine_->Prefix() + QStringLiteral("/drive_c/");
-  for (const char* file :
-       {"Zelmoran/zelmoran.exe", "Zelmoran/zelmoran-cli.exe", "Zelmoran/Qt6Core.dll",
-        "Zelmoran/Qt6SerialPort.dll", "Zelmoran/Qt6Core5Compat.dll",
-        "Zelmoran/platforms/qwindows.dll", "Zelmoran/libstdc++-6.dll",
-        "ProgramData/Microsoft/Windows/Start Menu/Programs/Zelmoran/"
-        "Zelmoran.lnk"}) {
+  if (RunnerBuilt()) QVERIFY(QFileInfo::exists(root + QStringLiteral("Zelmoran/zelmoran-cli.exe")));
+  for (const char* file : {"Zelmoran/zelmoran.exe", "Zelmoran/Qt6Core.dll",
+                           "Zelmoran/Qt6SerialPort.dll", "Zelmoran/Qt6Core5Compat.dll",
+                           "Zelmoran/platforms/qwindows.dll", "Zelmoran/libstdc++-6.dll",
+                           "ProgramData/Microsoft/Windows/Start Menu/Programs/Zelmoran/"
+                           "Zelmoran.lnk"}) {
     QVERIFY2(QFileInfo::exists(root + QString::fromUtf8(file)), file);
   }
 
