@@ -50,8 +50,10 @@ OpenFailureFacts GatherOpenFailureFacts(int portNumber, bool namedByPath, const 
                                         OpenFailure failure) {
   OpenFailureFacts facts;
   facts.namedByPath = namedByPath;
-#ifndef Q_OS_WIN
-  // Windows names COMn itself; elsewhere the environment may.
+#ifdef Q_OS_WIN
+  // Windows names COMn itself, never the environment.
+  Q_UNUSED(portNumber);
+#else
   facts.namedByEnvironment =
       !namedByPath &&
       qEnvironmentVariableIsSet(("ZELMORAN_COM" + QByteArray::number(portNumber)).constData());
