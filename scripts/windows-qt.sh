@@ -57,9 +57,11 @@ esac
   exit 1
 }
 
+# Nothing is installed until every module is built. The work folder stays
+# until the end: a run interrupted in the middle of qtbase resumes there,
+# with what ninja had compiled (25 minutes of it on two idle cores).
 rm -rf "$prefix"
 work="$cache_root/qt-$qt_version-mingw-w64.work"
-rm -rf "$work"
 mkdir -p "$work" "$prefix"
 
 # The toolchain file lives in the cache: the installed Qt names it by its path.
@@ -80,10 +82,14 @@ if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
   fi
   "${sudo_cmd[@]}" apt-get update -qq
 fi
-log "fetching qtbase's source package"
-(cd "$work" && apt-get source -qq qt6-base="$host_qt" >/dev/null 2>&1 \
-  || apt-get source -qq qt6-base >/dev/null)
 qtbase_src=$(find "$work" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n 1)
+if [ -z "$qtbase_src" ]; then
+  log "fetching qtbase's source package"
+  cd "$work"
+  apt-get source -qq qt6-base="$host_qt" >/dev/null 2>&1 || apt-get source -qq qt6-base >/dev/null
+  cd - >/dev/null
+  qtbase_src=$(find "$work" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n 1)
+fi
 [ -d "$qtbase_src" ] || { echo "windows-qt: no qtbase sources in $work" >&2; exit 1; }
 
 log "configuring qtbase"
@@ -122,6 +128,7 @@ cmake --install "$work/qtbase-build" >/dev/null
 
 for module in qtserialport qt5compat; do
   log "building $module"
+  rm -rf "$work/$module-everywhere-src-$qt_version" "$work/$module-build"
   tar -xJf "$tarballs/$module-everywhere-src-$qt_version.tar.xz" -C "$work"
   "$prefix/bin/qt-cmake" -S "$work/$module-everywhere-src-$qt_version" \
     -B "$work/$module-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
