@@ -77,7 +77,7 @@ void App::RefreshPortList() { window_.SetPortToolTips(PortTooltips(window_.PortB
 void App::InitMainWindow() {
   window_.setWindowTitle(gbk::Decode(texts::WindowCaption()));
   window_.SelectFirstEntries();
-  station_.Dialogue().SetActionButtonsDisabled(true);
+  station_.Dialogue().Show().SetActionButtonsDisabled(true);
 }
 
 void App::Show() {

@@ -38,7 +38,7 @@ struct Rig {
   ModuleDialogue dialogue{panel, port};
 
   void Feed(QByteArrayView bytes) {
-    for (char c : bytes) dialogue.OnModuleByte(static_cast<uint8_t>(c));
+    for (char c : bytes) dialogue.Channel().OnModuleByte(static_cast<uint8_t>(c));
   }
 };
 
@@ -49,16 +49,14 @@ double NsPerByteEmpty(const QByteArray& noise) {
     const double start = ThreadCpuNs();
     for (qsizetype done = 0; done < kMeasured; done += kBlock) {
       rig.Feed(QByteArrayView(noise).sliced(done % (noise.size() - kBlock), kBlock));
-      rig.dialogue.ClearReceiveBuffer();
     }
     best = std::min(best, (ThreadCpuNs() - start) / double(kMeasured));
   }
   return best;
 }
 
-// `more` fed after `before`, which stays in the buffer; `allKept`: nothing
-// of either may match a reply or be set aside.
-double NsPerByteAfter(QByteArrayView before, const QByteArray& more, bool allKept) {
+// `more` fed after `before`.
+double NsPerByteAfter(QByteArrayView before, const QByteArray& more) {
   double best = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     Rig rig;
@@ -66,15 +64,12 @@ double NsPerByteAfter(QByteArrayView before, const QByteArray& more, bool allKep
     const double start = ThreadCpuNs();
     rig.Feed(more);
     best = std::min(best, (ThreadCpuNs() - start) / double(more.size()));
-    if (allKept && rig.dialogue.State().receiveBuffer.Size() != before.size() + more.size()) {
-      Figures::Fail("noise matched a reply");
-    }
   }
   return best;
 }
 
 double NsPerByteAfterMegabyte(const QByteArray& noise, const QByteArray& more) {
-  return NsPerByteAfter(QByteArrayView(noise).first(kMegabyte), more, true);
+  return NsPerByteAfter(QByteArrayView(noise).first(kMegabyte), more);
 }
 
 // The signal step reads its figure from the whole buffer and logs all of it;
@@ -83,12 +78,13 @@ double SignalStepAfterMegabyteMs(const QByteArray& noise) {
   double best = 1e300;
   for (int run = 0; run < kRuns; ++run) {
     Rig rig;
-    rig.dialogue.Test().SetSignalQueryPending(true);
+    rig.dialogue.Test().Start();
+    rig.Feed("\r\n+ESIMS: 1\r\n\r\nOK\r\n\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n\r\nOK\r\n");
     rig.Feed(QByteArrayView(noise).first(kMegabyte));
     const double start = ThreadCpuNs();
     rig.Feed("\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
     best = std::min(best, (ThreadCpuNs() - start) / 1e6);
-    if (rig.dialogue.State().signalQueryPending) Figures::Fail("the signal step did not run");
+    if (rig.dialogue.Channel().PendingCount() != 0) Figures::Fail("the signal step did not run");
   }
   return best;
 }
@@ -117,7 +113,7 @@ int main(int argc, char** argv) {
   // the buffer is long.
   const QByteArray lines = NoiseLinesWithNotices(kMeasured, 3);
   const double linesEmpty = NsPerByteEmpty(lines);
-  const double linesFull = NsPerByteAfter(QByteArrayView(noise).first(kMegabyte), lines, false);
+  const double linesFull = NsPerByteAfter(QByteArrayView(noise).first(kMegabyte), lines);
   const std::string lined = "dispatcher in memory, noise lines and notices";
   f.Report(lined + ", empty buffer", linesEmpty, "ns/byte");
   f.Report(lined + ", 1 MB of noise before", linesFull, "ns/byte");

@@ -17,7 +17,6 @@ using namespace zel::test;
 
 namespace {
 
-constexpr qsizetype kClearEvery = 1024;  // bytes
 constexpr int kTimeoutMs = 60000;
 
 // Counts what the dispatcher has been handed and ends the wait at the last byte.
@@ -52,11 +51,9 @@ PortCost OneRun(const QByteArray& before, const QByteArray& measured) {
   port.Settings().SetBaudRate(115200);
 
   Delivery d;
-  const bool keepEmpty = before.isEmpty();
   port.SetByteHandler([&](uint8_t byte) {
-    dialogue.OnModuleByte(byte);
+    dialogue.Channel().OnModuleByte(byte);
     ++d.delivered;
-    if (keepEmpty && d.delivered % kClearEvery == 0) dialogue.ClearReceiveBuffer();
     if (d.delivered == d.target && d.waiting) d.waiting->quit();
   });
   if (!port.Open()) return {};
@@ -68,9 +65,7 @@ PortCost OneRun(const QByteArray& before, const QByteArray& measured) {
   const double cpu = ThreadCpuNs() - cpuStart;
   const double wall = double(MonotonicNs() - wallStart);
   port.Close();
-  // Unmatched noise must still all be in the buffer, or it matched a reply.
-  const qsizetype kept = dialogue.State().receiveBuffer.Size();
-  if (!complete || (!keepEmpty && kept != before.size() + measured.size())) return {};
+  if (!complete) return {};
   return {wall / double(measured.size()), cpu / double(measured.size())};
 }
 

@@ -1,6 +1,6 @@
 // What the tool costs while nothing happens: the CPU time of the whole
 // process (getrusage, every thread) over 10 s with the port open and nothing
-// arriving, and during one 150 ms Delay (the pause before the upload's end
+// arriving, and during one 150 ms pause (the timer before the upload's end
 // command), with the wake-ups of the event thread that each took.
 //
 // The real window and App run in this process (offscreen): the tool has no
@@ -83,12 +83,14 @@ int main(int argc, char* argv[]) {
     WakeCounter counter;
     const int64_t wallStart = MonotonicNs();
     const double cpuStart = ProcessCpuNs();
-    if (!rig.app().Dialogue().Delay(kDelayMs)) Figures::Fail("the Delay was cut short");
+    QEventLoop loop;
+    QTimer::singleShot(kDelayMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
     worstCpu = std::max(worstCpu, ProcessCpuNs() - cpuStart);
     worstWall = std::max(worstWall, double(MonotonicNs() - wallStart));
     worstWakes = std::max(worstWakes, counter.Wakes());
   }
-  const std::string delay = "Delay(150 ms), worst of " + std::to_string(kDelays);
+  const std::string delay = "pause of 150 ms (a timer), worst of " + std::to_string(kDelays);
   f.Check(delay + ", CPU", worstCpu / 1e6, "ms", 3, Goal::AtMost, 10.0);
   f.Report(delay + ", wall", worstWall / 1e6, "ms");
   f.Report(delay + ", event-thread wake-ups", worstWakes, "", 0);

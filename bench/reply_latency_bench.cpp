@@ -124,9 +124,9 @@ int main(int argc, char* argv[]) {
 
   // The next test starts once the tool has taken the signal answer: a click
   // before that would send a query that discards the answer unread.
-  const LinkState& state = rig.app().Dialogue().State();
+  const AtChannel& channel = rig.app().Dialogue().Channel();
   std::function<void()> clickWhenAnswered = [&] {
-    if (state.signalQueryPending) {
+    if (channel.PendingCount() != 0) {
       QTimer::singleShot(0, &app, clickWhenAnswered);
       return;
     }

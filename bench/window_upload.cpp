@@ -12,12 +12,12 @@ using namespace zel::test;
 std::optional<UploadTimes> UploadThroughWindow(AppRig& rig, int chunks, int timeoutMs) {
   UploadTimes times;
   QByteArray tail;  // the last received bytes, enough for the longest reply
-  const LinkState& state = rig.app().Dialogue().State();
   rig.SetTap([&](uint8_t byte) {
     tail.append(static_cast<char>(byte));
     if (tail.size() > 64) tail.remove(0, tail.size() - 64);
     const int64_t now = MonotonicNs();
-    if (times.ok < 0 && state.uploadStartPending && tail.endsWith(wire::kOk)) times.ok = now;
+    // Echo is off before the click: the first OK after it answers the upload start.
+    if (times.ok < 0 && tail.endsWith(wire::kOk)) times.ok = now;
     if (times.ok >= 0 && times.done < 0 && tail.endsWith(wire::kPictureUploadOk)) times.done = now;
   });
   // The stream steps the bar once per chunk, after the chunk's write.

@@ -5,6 +5,7 @@
 // only to the port's record, when one is kept: the console learns outcomes
 // from the dialogue's events instead.
 
+#include "cli/job_request.h"
 #include "link/conversation_recorder.h"
 #include "link/panel.h"
 
@@ -20,6 +21,12 @@ class ConsolePanel : public Panel {
   // The port's record (--log-dir); nullptr when none is kept.
   ConversationRecorder* recorder = nullptr;
 
+  // What the operator would type for `job` on `port`.
+  void Type(const PortRequest& port, const JobRequest& job) {
+    SetPortText(QStringLiteral("COM%1").arg(port.portNumber));
+    SetRateText(QString::number(job.lineRate));
+    SetRecipients(job.recipients, job.title);
+  }
   void SetPortText(const QString& text) { portText_ = text; }
   void SetRateText(const QString& text) { rateText_ = text; }
   void SetRecipients(const QString& recipients, const QString& title) {

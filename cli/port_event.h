@@ -22,6 +22,36 @@ struct PortEvent {
   // such an event carries nothing else and prints nothing.
   QByteArray recordLine;
 
+  // An event of the port's job: its name, its text, further fields.
+  static PortEvent Named(int port, const QString& name, const QString& text,
+                         const QJsonObject& fields = {}) {
+    PortEvent event;
+    event.port = port;
+    event.name = name;
+    event.text = text;
+    event.fields = fields;
+    return event;
+  }
+
+  // One line of the port's record (--log-dir).
+  static PortEvent RecordLine(int port, const QByteArray& line) {
+    PortEvent event;
+    event.port = port;
+    event.recordLine = line;
+    return event;
+  }
+
+  // Upload progress: on a terminal only, never in a report.
+  static PortEvent Progress(int port, qint64 sent, qint64 total, int percent) {
+    PortEvent event;
+    event.port = port;
+    event.name = QStringLiteral("progress");
+    event.progress = true;
+    event.fields = {{QStringLiteral("sent"), sent}, {QStringLiteral("total"), total}};
+    event.text = QStringLiteral("%1%").arg(percent);
+    return event;
+  }
+
   // The port's closing event: its exit code and the reason.
   static PortEvent Result(int port, int exitCode, const QString& reason) {
     PortEvent event;

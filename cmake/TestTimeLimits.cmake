@@ -22,13 +22,11 @@ set(ZEL_TIME_LIMIT_gui_control_states 11)  # 3.4 s with both cores held busy
 set(ZEL_TIME_LIMIT_gui_picture_dialog 5)  # 0.3 s
 set(ZEL_TIME_LIMIT_modsim_e2e 75)  # 24.1 s with the machine busy (other builds and soaks)
 set(ZEL_TIME_LIMIT_unit_text_ops 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_unit_command_channel 5)  # 0.2 s
-set(ZEL_TIME_LIMIT_unit_receive_buffer 35)  # 11.4 s with both cores held busy
-set(ZEL_TIME_LIMIT_unit_reply_dispatcher 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_at_channel 5)  # 0.2 s
+set(ZEL_TIME_LIMIT_unit_reply_handlers 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_connection_test 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_baud_switch 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_dialogue_events 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_unit_lines_set_aside 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_upload_start 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_picture_stream 13)  # 4.1 s
 set(ZEL_TIME_LIMIT_unit_mms_send 5)  # 0.2 s
@@ -38,5 +36,6 @@ set(ZEL_TIME_LIMIT_unit_port_toggle 5)  # 1.0 s
 set(ZEL_TIME_LIMIT_unit_port_names 12)  # 3.9 s with both cores held busy
 set(ZEL_TIME_LIMIT_fuzz_corpus_replay 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_e2e_unrecognised 10)  # 2.1 s, one quiet second included
+set(ZEL_TIME_LIMIT_e2e_module_words 15)  # about 3 s
 set(ZEL_TIME_LIMIT_unit_unrecognised_bytes 11)  # 3.6 s, quiet seconds included
 set(ZEL_TIME_LIMIT_unit_conversation_record 5)  # 0.1 s

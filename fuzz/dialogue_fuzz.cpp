@@ -1,16 +1,15 @@
-// Fuzz target: the reply dispatcher and the text operations on whatever a
-// module (or a bad line) may send.
+// Fuzz target: the AT channel and the text operations on whatever a module
+// (or a bad line) may send.
 //
-// Input: the first byte sets the awaiting flags of LinkState (bit 0 SIM,
-// 1 operator, 2 signal, 3 upload start, 4 picture uploaded, 5 rate 115200,
-// 6 rate 9600); the rest is the module's output, handed to OnModuleByte one
-// byte at a time as the serial component does. The same bytes then go
-// through the text operations, each checked against its definition written
-// out the plain way. Any disagreement aborts, so the fuzzer reports it.
+// Input: the first byte says which commands await their answers (bit 0 the
+// connection test's first query, 1 a rate switch, 2 the echo-off, 3 a raw
+// command that takes any line, 4 picture uploaded); the rest is the
+// module's output, handed to OnModuleByte one byte at a time as the serial
+// component does. The same bytes then go through the text operations, each
+// checked against its definition written out the plain way. Any
+// disagreement aborts, so the fuzzer reports it.
 
 #include "link/module_dialogue.h"
-#include "link/receive_buffer.h"
-#include "link/reply_table.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
 #include "link/unsolicited_table.h"
@@ -91,7 +90,7 @@ int32_t PlainTextToInt(QByteArrayView text) {
   return static_cast<int32_t>(value);
 }
 
-// --- the dispatcher ---
+// --- the channel ---
 
 const QByteArrayView kWatched[] = {
     wire::kBanner,       wire::kEchoOffConfirmed,
@@ -101,62 +100,47 @@ const QByteArrayView kWatched[] = {
     wire::kSpace,        wire::kComma,
 };
 
-void CheckBuffer(const ReceiveBuffer& buffer) {
-  for (QByteArrayView text : kWatched) {
-    Require(buffer.Find(text) == PlainFindText(buffer.Bytes(), text),
-            "the receive buffer's running search disagrees with FindText");
-  }
-  Require(!buffer.Bytes().contains('\0'), "a NUL byte reached the receive buffer");
-}
-
-void FuzzDispatcher(uint8_t flags, QByteArrayView module) {
+void FuzzChannel(uint8_t flags, QByteArrayView module) {
   test::FakePanel panel;
   test::FakePort port;
   ModuleDialogue dialogue(panel, port);
-  int streams = 0;
-  dialogue.SetPictureStreamer([&streams] { ++streams; });
-  dialogue.SetActionButtonsDisabled(false);
-  dialogue.Test().SetSimQueryPending(flags & 1);
-  dialogue.Test().SetOperatorQueryPending(flags & 2);
-  dialogue.Test().SetSignalQueryPending(flags & 4);
-  dialogue.SetUploadStartPending(flags & 8);
+  AtChannel& channel = dialogue.Channel();
+  dialogue.EnterPortOpenState();
+  dialogue.Show().SetActionButtonsDisabled(false);
   dialogue.SetPictureUploaded(flags & 16);
-  dialogue.Rate().SetBaud115200Pending(flags & 32);
-  dialogue.Rate().SetBaud9600Pending(flags & 64);
-  const LinkState& state = dialogue.State();
+  int answers = 0;
+  if (flags & 1) dialogue.Test().Start();
+  if (flags & 2) dialogue.Rate().SwitchModuleBaudRate();
+  if (flags & 4) dialogue.SwitchEchoOff();
+  if (flags & 8) {
+    channel.Send(
+        {.bytes = "AT+CGMR\r\n", .anyLine = true, .onAnswer = [&answers](const AtAnswer& answer) {
+           ++answers;
+           Require(answer.bytes.endsWith('\n'), "an answer that is not whole lines");
+         }});
+  }
+  const qsizetype written = port.writes.size();
 
   for (qsizetype i = 0; i < module.size(); ++i) {
-    dialogue.OnModuleByte(static_cast<uint8_t>(module[i]));
-    // Every row was tested on this byte and a match empties the buffer, so
-    // nothing the table recognises may be left waiting.
-    for (const ReplyRow& row : ReplyTable()) {
-      Require(!RowHolds(row, state), "a recognisable reply was left in the buffer");
-    }
-    // A line that ended is set aside at once when the module sends it on its own.
-    const ReceiveBuffer& buffer = state.receiveBuffer;
-    Require(!buffer.Bytes().endsWith(wire::kLineEnd) || !IsUnsolicited(buffer.CompletedLine()),
-            "an unsolicited line was left in the buffer");
-    if (i % 61 == 0) CheckBuffer(state.receiveBuffer);
+    channel.OnModuleByte(static_cast<uint8_t>(module[i]));
+    Require(channel.PendingCount() <= port.writes.size(), "more commands await than were written");
     // The serial component delivers nothing more once the port has closed
     // (a completed rate switch closes it), not even the rest of a chunk.
     if (!port.open) break;
   }
-  CheckBuffer(state.receiveBuffer);
+  Require(answers <= 1, "a command answered twice");
 
-  // With no click, only the dispatcher's own commands can have gone out.
-  for (const QByteArray& written : port.writes) {
-    Require(written == wire::kEchoOff || written == wire::kOperatorQuery ||
-                written == wire::kSignalQuery,
-            "the dispatcher wrote something it never sends");
+  // With no click, only the dialogue's own commands can have gone out.
+  for (const QByteArray& w : port.writes.sliced(written)) {
+    Require(w == wire::kOperatorQuery || w == wire::kSignalQuery,
+            "the channel wrote something nobody asked for");
   }
   // A closed port means a completed rate switch: the window shows it closed.
   if (!port.open) {
-    Require(panel.toggleCaption == texts::CaptionOpen() && panel.AllActionButtonsDisabled(true),
+    Require((flags & 2) && panel.toggleCaption == texts::CaptionOpen() &&
+                panel.AllActionButtonsDisabled(true),
             "the port was closed without the closed state");
   }
-  // The stream runs on the OK to an upload start, once, and only then.
-  Require(streams <= 1 && (streams == 0 || (flags & 8)),
-          "a picture stream without its upload start");
 }
 
 // --- the text operations ---
@@ -189,35 +173,12 @@ void FuzzTextOps(QByteArrayView bytes) {
           "TextToInt of a tail");
   Require(CharFromCode(a) == (a == 0 ? QByteArray() : QByteArray(1, static_cast<char>(a))),
           "CharFromCode");
-
-  ReceiveBuffer buffer;
-  for (char c : text) buffer.Append(c);
-  CheckBuffer(buffer);
-
-  // Cut back to a line start, and to any length: as if the rest never came.
-  const qsizetype lastLine = text.lastIndexOf(wire::kLineEnd);
-  const qsizetype lineStart = lastLine < 0 ? 0 : lastLine + 2;
-  for (qsizetype keep : {lineStart, text.size() / 2, qsizetype(a % 5)}) {
-    ReceiveBuffer cut;
-    for (char c : text) cut.Append(c);
-    cut.Truncate(keep);
-    Require(cut.Bytes() == text.left(keep), "Truncate kept other bytes");
-    CheckBuffer(cut);
-    ReceiveBuffer fresh;
-    for (char c : text.left(keep)) fresh.Append(c);
-    for (char c : QByteArray("\r\n+CREG: 1\r\n")) {
-      Require(cut.Append(c) == fresh.Append(c), "a cut buffer ends its lines elsewhere");
-    }
-    Require(cut.CompletedLineFrameStart() == fresh.CompletedLineFrameStart(),
-            "a cut buffer frames its lines elsewhere");
-    CheckBuffer(cut);
-  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  // The banner's 10 ms wait runs an event loop, which needs an application.
+  // The channel's timers need an application.
   static QCoreApplication application(*argc, *argv);
   return 0;
 }
@@ -226,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const QByteArrayView module(reinterpret_cast<const char*>(data) + 1,
                               static_cast<qsizetype>(size - 1));
-  FuzzDispatcher(data[0], module);
+  FuzzChannel(data[0], module);
   FuzzTextOps(module);
   return 0;
 }

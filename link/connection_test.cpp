@@ -1,6 +1,6 @@
 #include "link/connection_test.h"
 
-#include "link/command_channel.h"
+#include "link/at_channel.h"
 #include "link/dialogue_presenter.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
@@ -15,25 +15,42 @@ bool SignalIsNormal(int32_t value) { return value > 6 && value < 30; }
 // The figure of "+CSQ: 23,99": after the prefix, blanks skipped, up to the
 // first comma that follows. Whatever came before the answer does not move
 // it; an answer without a comma has no figure (0).
-int32_t SignalFigure(const ReceiveBuffer& buffer) {
-  const int prefix = buffer.Find(wire::kSignalPrefix);
+int32_t SignalFigure(const QByteArray& answer) {
+  const int prefix = FindText(answer, wire::kSignalPrefix);
   if (prefix < 1) return 0;
-  const QByteArrayView answer =
-      QByteArrayView(buffer.Bytes()).sliced(prefix - 1 + wire::kSignalPrefix.size());
-  const int comma = FindText(answer, wire::kComma);
-  return comma == -1 ? 0 : TextToInt(MidText(answer, 1, comma - 1));
+  const QByteArrayView rest =
+      QByteArrayView(answer).sliced(prefix - 1 + wire::kSignalPrefix.size());
+  const int comma = FindText(rest, wire::kComma);
+  return comma == -1 ? 0 : TextToInt(MidText(rest, 1, comma - 1));
 }
 
 }  // namespace
 
 void ConnectionTest::Start() {
-  SendQuery(wire::kSimQuery);
-  // Set whether or not the query went out: a late answer still resumes.
-  SetSimQueryPending(true);
+  Ask(wire::kSimQuery, wire::kSimAnswerName, ModuleReply::SimAnswer, &ConnectionTest::SimStep);
 }
 
-void ConnectionTest::SendQuery(QByteArrayView query) {
-  channel_.SendToModule(TextToBytes(query), true);
+void ConnectionTest::Ask(QByteArrayView query, QByteArrayView answerName, ModuleReply reply,
+                         Step step) {
+  const QByteArray bytes = TextToBytes(query);
+  AtCommand command{.bytes = bytes,
+                    .prefixes = {answerName.toByteArray()},
+                    .needsInformation = true};
+  command.onAnswer = [this, bytes, reply, step](const AtAnswer& answer) {
+    presenter_.AppendToMonitor(MonitorEntry::Reply, JoinText({texts::GprsLabel(), answer.bytes}));
+    DialogueEvents* events = channel_.Events();
+    if (answer.end != AnswerEnd::Ok) {
+      // The module refused the query: the test ends here, and may run again.
+      presenter_.AppendToMonitor(MonitorEntry::Message,
+                                 JoinText({texts::QueryRefusedPrefix(), answer.finalLine,
+                                           wire::kLineEnd}));
+      if (events) events->ModuleRefused(bytes, answer.finalLine);
+      return;
+    }
+    if (events) events->ReplyMatched(reply, answer.bytes);
+    (this->*step)(answer.bytes);
+  };
+  channel_.Send(std::move(command));
 }
 
 void ConnectionTest::GiveVerdict(const QByteArray& line, Verdict verdict) {
@@ -41,44 +58,34 @@ void ConnectionTest::GiveVerdict(const QByteArray& line, Verdict verdict) {
   if (DialogueEvents* events = channel_.Events()) events->VerdictGiven(verdict);
 }
 
-void ConnectionTest::SimStep() {
-  SetSimQueryPending(false);
-  channel_.LogReply(texts::GprsLabel());
-  if (channel_.Buffer().Contains(wire::kSimPresent)) {
-    GiveVerdict(texts::VerdictSimPresent(), Verdict::SimPresent);
-    SendQuery(wire::kOperatorQuery);
-    SetOperatorQueryPending(true);
-  } else {
+void ConnectionTest::SimStep(const QByteArray& answer) {
+  if (FindText(answer, wire::kSimPresent) == -1) {
     GiveVerdict(texts::VerdictSimAbsent(), Verdict::SimAbsent);
+    return;
   }
-  channel_.ClearReceiveBuffer();
+  GiveVerdict(texts::VerdictSimPresent(), Verdict::SimPresent);
+  Ask(wire::kOperatorQuery, wire::kOperatorAnswerName, ModuleReply::OperatorAnswer,
+      &ConnectionTest::OperatorStep);
 }
 
-void ConnectionTest::OperatorStep() {
-  SetOperatorQueryPending(false);
-  channel_.LogReply(texts::GprsLabel());
+void ConnectionTest::OperatorStep(const QByteArray& answer) {
   // A registered module names its operator in quotes; an unregistered one
   // gets no verdict line, its logged answer is the only trace.
-  if (channel_.Buffer().Contains(wire::kQuote)) {
-    GiveVerdict(texts::VerdictRegistered(), Verdict::Registered);
-    SendQuery(wire::kSignalQuery);
-    SetSignalQueryPending(true);
-  } else if (DialogueEvents* events = channel_.Events()) {
-    events->VerdictGiven(Verdict::NotRegistered);
+  if (FindText(answer, wire::kQuote) == -1) {
+    if (DialogueEvents* events = channel_.Events()) events->VerdictGiven(Verdict::NotRegistered);
+    return;
   }
-  channel_.ClearReceiveBuffer();
+  GiveVerdict(texts::VerdictRegistered(), Verdict::Registered);
+  Ask(wire::kSignalQuery, wire::kSignalPrefix, ModuleReply::SignalAnswer,
+      &ConnectionTest::SignalStep);
 }
 
-void ConnectionTest::SignalStep() {
-  SetSignalQueryPending(false);
-  channel_.LogReply(texts::GprsLabel());
-  const bool normal = SignalIsNormal(SignalFigure(channel_.Buffer()));
-  if (normal) {
+void ConnectionTest::SignalStep(const QByteArray& answer) {
+  if (SignalIsNormal(SignalFigure(answer))) {
     GiveVerdict(texts::VerdictSignalNormal(), Verdict::SignalNormal);
   } else {
     GiveVerdict(texts::VerdictSignalAbnormal(), Verdict::SignalAbnormal);
   }
-  channel_.ClearReceiveBuffer();
 }
 
 }  // namespace zel

@@ -1,53 +1,41 @@
 #pragma once
 // The connection test: SIM card, network registration, signal quality, as a
-// chain of queries on the command channel. It owns the flags that say which
-// answer it awaits; the reply table reads them, and its rows hand the
-// complete answers to the steps below.
+// chain of queries on the AT channel. Each query is sent with its handler;
+// an answer that passes sends the next query, and a failure the module
+// states ends the test with a line that says so.
 
+#include "link/at_command.h"
 #include "link/dialogue_events.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 namespace zel {
 
-class CommandChannel;
+class AtChannel;
 class DialoguePresenter;
-
-struct ConnectionTestFlags {
-  // Each awaits one answer; nothing times out.
-  bool simQueryPending = false;
-  bool operatorQueryPending = false;
-  bool signalQueryPending = false;
-};
 
 class ConnectionTest {
  public:
-  ConnectionTest(CommandChannel& channel, DialoguePresenter& presenter)
+  ConnectionTest(AtChannel& channel, DialoguePresenter& presenter)
       : channel_(channel), presenter_(presenter) {}
   ConnectionTest(const ConnectionTest&) = delete;
   ConnectionTest& operator=(const ConnectionTest&) = delete;
 
-  const ConnectionTestFlags& Flags() const { return flags_; }
-
   // Asks for the SIM card's state; each answer that passes asks the next.
   void Start();
-  void SimStep();
-  void OperatorStep();
-  void SignalStep();
-
-  // The one writer of each flag.
-  void SetSimQueryPending(bool pending) { flags_.simQueryPending = pending; }
-  void SetOperatorQueryPending(bool pending) { flags_.operatorQueryPending = pending; }
-  void SetSignalQueryPending(bool pending) { flags_.signalQueryPending = pending; }
 
  private:
-  void SendQuery(QByteArrayView query);
+  using Step = void (ConnectionTest::*)(const QByteArray& answer);
+  void Ask(QByteArrayView query, QByteArrayView answerName, ModuleReply reply, Step step);
+  void SimStep(const QByteArray& answer);
+  void OperatorStep(const QByteArray& answer);
+  void SignalStep(const QByteArray& answer);
   // The verdict's line in the monitor, and its name to a listener.
   void GiveVerdict(const QByteArray& line, Verdict verdict);
 
-  CommandChannel& channel_;
+  AtChannel& channel_;
   DialoguePresenter& presenter_;
-  ConnectionTestFlags flags_;
 };
 
 }  // namespace zel

@@ -1,18 +1,19 @@
 #pragma once
 // What happened in the dialogue, by name, for a front end that must learn
-// outcomes without reading LinkState's flags or the monitor's text. The
+// outcomes without reading the dialogue's state or the monitor's text. The
 // window sets no listener; every notice then costs one null test.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QtGlobal>
 #include <cstdint>
 
 namespace zel {
 
-// The module's replies the dispatcher recognises, one per row of its table.
+// The module's replies the dialogue's handlers recognise.
 enum class ModuleReply : uint8_t {
   Banner,            // the module has (re)started
-  EchoOffConfirmed,  // "ATE0" echoed, then OK
+  EchoOffConfirmed,  // the echo-off command's OK
   Ok,                // a bare OK
   PictureUploadOk,
   FileSystemError,
@@ -24,13 +25,6 @@ enum class ModuleReply : uint8_t {
   SimAnswer,
   OperatorAnswer,
   SignalAnswer,
-};
-
-// A complete line set aside before the reply rows see it.
-enum class AsideLine : uint8_t {
-  None,
-  Notice,  // an unsolicited result code or indication of the module
-  Echo,    // the module's echo of the command last sent
 };
 
 // The connection test's judgements; NotRegistered is the operator step's
@@ -48,21 +42,21 @@ class DialogueEvents {
  public:
   virtual ~DialogueEvents() = default;
 
-  // Every byte from the module, before the dispatcher looks at it.
+  // Every byte from the module, before the channel looks at it.
   virtual void ByteReceived(uint8_t /*byte*/) {}
-  // A command goes to the module now (picture data aside). The buffer was
-  // emptied for it: what comes next answers it.
+  // A command goes to the module now (picture data aside).
   virtual void CommandWritten(const QByteArray& /*command*/) {}
-  // A final result line ended an answer: OK (`result` Ok), ERROR or
-  // +CME ERROR (Error). `answer` is the buffer with it, everything received
-  // since the last write or matched reply less the lines set aside. Comes
-  // before the reply rows see the buffer.
-  virtual void AnswerEnded(ModuleReply /*result*/, const QByteArray& /*answer*/) {}
-  // A row of the reply table matched; `text` is the buffer it matched.
+  // A handler recognised a reply; `text` is the answer as the module framed it.
   virtual void ReplyMatched(ModuleReply /*reply*/, const QByteArray& /*text*/) {}
-  // A line was set aside, logged and taken out of the buffer; `bytes` are
-  // the ones taken out, its line breaks included.
-  virtual void LineSetAside(AsideLine /*kind*/, const QByteArray& /*bytes*/) {}
+  // The module stated a failure (ERROR, +CME ERROR, +CMS ERROR, or an error
+  // outcome of its own) to `command`; `line` is its words.
+  virtual void ModuleRefused(const QByteArray& /*command*/, const QByteArray& /*line*/) {}
+  // A line no command claimed: `kind` is the name it is known by ("+CREG",
+  // "RING", "Call Ready"), "echo" for the echo of a command, or "other";
+  // `bytes` are the line as the module framed it.
+  virtual void Notice(QByteArrayView /*kind*/, const QByteArray& /*bytes*/) {}
+  // A command had no final result within its time; it is dropped.
+  virtual void CommandTimedOut(const QByteArray& /*command*/) {}
   virtual void VerdictGiven(Verdict /*verdict*/) {}
   // The module's OK to a rate switch; the port has been closed.
   virtual void RateSwitched(int /*bitsPerSecond*/) {}
@@ -71,6 +65,8 @@ class DialogueEvents {
   virtual void UploadStarted(qint64 /*length*/) {}
   // The chosen picture was refused before anything was sent.
   virtual void UploadRefused() {}
+  // The module took the upload start: the picture streams from now.
+  virtual void StreamStarted() {}
   virtual void UploadProgress(qint64 /*sent*/, qint64 /*total*/) {}
   // The picture file did not hold the bytes measured when it was chosen:
   // `sent` of them went out, not `measured`. UploadDataEnded follows.

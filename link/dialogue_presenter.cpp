@@ -1,12 +1,12 @@
 #include "link/dialogue_presenter.h"
 
+#include "link/shutdown_flag.h"
 #include "link/texts.h"
-#include "link/waits.h"
 #include "link/wire.h"
 
 namespace zel {
 
-bool DialoguePresenter::Closing() const { return waits_.Closing(); }
+bool DialoguePresenter::Closing() const { return shutdown_.Closing(); }
 
 void DialoguePresenter::AppendToMonitor(MonitorEntry kind, const QByteArray& text) {
   if (Closing()) return;

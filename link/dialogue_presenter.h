@@ -13,14 +13,15 @@
 
 namespace zel {
 
-class Waits;
+class ShutdownFlag;
 
 // The two line rates the module can be switched to.
 enum class SwitchRate : uint8_t { Bps115200, Bps9600 };
 
 class DialoguePresenter {
  public:
-  DialoguePresenter(Panel& panel, const Waits& waits) : panel_(panel), waits_(waits) {}
+  DialoguePresenter(Panel& panel, const ShutdownFlag& shutdown)
+      : panel_(panel), shutdown_(shutdown) {}
   DialoguePresenter(const DialoguePresenter&) = delete;
   DialoguePresenter& operator=(const DialoguePresenter&) = delete;
 
@@ -56,7 +57,7 @@ class DialoguePresenter {
   void ShowActionButtonsDisabled(bool disabled);
 
   Panel& panel_;
-  const Waits& waits_;
+  const ShutdownFlag& shutdown_;
   bool actionButtonsDisabled_ = true;  // as the window starts
   bool actionButtonsHeld_ = false;
   bool restartNoticeStands_ = false;

@@ -14,10 +14,11 @@ struct Terminator {
   FinalResult result;
 };
 
-constexpr std::array<Terminator, 3> kTerminators = {{
+constexpr std::array<Terminator, 4> kTerminators = {{
     {wire::kOkLine, false, FinalResult::Ok},
     {wire::kErrorLine, false, FinalResult::Error},
     {wire::kCmeErrorPrefix, true, FinalResult::Error},
+    {wire::kCmsErrorPrefix, true, FinalResult::Error},
 }};
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "link/rate_switch.h"
 
-#include "link/command_channel.h"
+#include "link/at_channel.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
 #include "link/wire.h"
@@ -11,15 +11,25 @@ namespace zel {
 // rate box is never touched: the rate the port opens with stays the
 // operator's choice.
 void RateSwitch::SwitchModuleBaudRate() {
-  if (nextSwitchRate_ == SwitchRate::Bps115200) {
-    channel_.SendToModule(TextToBytes(wire::kRate115200), true);
-    SetBaud115200Pending(true);
-    SetNextSwitchRate(SwitchRate::Bps9600);
-    return;
-  }
-  channel_.SendToModule(TextToBytes(wire::kRate9600), true);
-  SetBaud9600Pending(true);
-  SetNextSwitchRate(SwitchRate::Bps115200);
+  const SwitchRate rate = nextSwitchRate_;
+  const QByteArray bytes =
+      TextToBytes(rate == SwitchRate::Bps115200 ? wire::kRate115200 : wire::kRate9600);
+  AtCommand command{.bytes = bytes};
+  command.onAnswer = [this, bytes, rate](const AtAnswer& answer) {
+    presenter_.AppendToMonitor(MonitorEntry::Reply, JoinText({texts::GprsLabel(), answer.bytes}));
+    DialogueEvents* events = channel_.Events();
+    if (answer.end == AnswerEnd::Ok) {
+      if (events) events->ReplyMatched(ModuleReply::Ok, answer.bytes);
+      Complete(rate);
+      return;
+    }
+    // The module still runs at the rate it had: the next switch asks again
+    // for the rate this one asked for.
+    SetNextSwitchRate(rate);
+    if (events) events->ModuleRefused(bytes, answer.finalLine);
+  };
+  channel_.Send(std::move(command));
+  SetNextSwitchRate(rate == SwitchRate::Bps115200 ? SwitchRate::Bps9600 : SwitchRate::Bps115200);
 }
 
 void RateSwitch::SetNextSwitchRate(SwitchRate rate) {
@@ -27,36 +37,13 @@ void RateSwitch::SetNextSwitchRate(SwitchRate rate) {
   presenter_.ShowNextSwitchRate(rate);
 }
 
-// Runs inside the delivery of the OK's last byte. After two clicks both flags
-// are set and the 115200 text, written last, is the one left standing.
-void RateSwitch::Complete() {
-  int switchedTo = 0;
-  if (flags_.baud9600Pending) {
-    SetBaud9600Pending(false);
-    presenter_.SetStatus(texts::StatusRate9600Set());
-    switchedTo = 9600;
-  }
-  if (flags_.baud115200Pending) {
-    SetBaud115200Pending(false);
-    presenter_.SetStatus(texts::StatusRate115200Set());
-    switchedTo = 115200;
-  }
+// Runs as the OK is handled: the port closes from inside the delivery of its
+// last byte.
+void RateSwitch::Complete(SwitchRate rate) {
+  const bool to9600 = rate == SwitchRate::Bps9600;
+  presenter_.SetStatus(to9600 ? texts::StatusRate9600Set() : texts::StatusRate115200Set());
   closePort_();
-  if (DialogueEvents* events = channel_.Events()) events->RateSwitched(switchedTo);
-}
-
-// The module still runs at the rate it had. The next switch asks again for
-// the rate the refused one asked for; after two clicks the 115200 one, set
-// last, stands, as the completion's text does.
-void RateSwitch::Fail() {
-  if (flags_.baud9600Pending) {
-    SetBaud9600Pending(false);
-    SetNextSwitchRate(SwitchRate::Bps9600);
-  }
-  if (flags_.baud115200Pending) {
-    SetBaud115200Pending(false);
-    SetNextSwitchRate(SwitchRate::Bps115200);
-  }
+  if (DialogueEvents* events = channel_.Events()) events->RateSwitched(to9600 ? 9600 : 115200);
 }
 
 }  // namespace zel

@@ -43,6 +43,7 @@ ZEL_TEXT(PictureNotUploaded, "\r\n请先上传图片！\r\n")
 // A title the module's code page cannot carry, or one holding a line break.
 ZEL_TEXT(TitleNotSendable, "\r\n彩信标题含有无法发送的字符！\r\n")
 ZEL_TEXT(UploadRefusedByModule, "\r\n模块拒绝了图片上传！\r\n")
+ZEL_TEXT(QueryRefusedPrefix, "\r\n模块拒绝了查询：")
 ZEL_TEXT(PictureChangedDuringUpload, "\r\n图片文件在上传过程中发生了变化！\r\n")
 
 ZEL_TEXT(WindowCaption, "彩信模块测试工具 Zelmoran")

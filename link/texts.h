@@ -44,6 +44,9 @@ const QByteArray& PictureNotUploaded();  // "\r\n请先上传图片！\r\n"
 const QByteArray& TitleNotSendable();    // "\r\n彩信标题含有无法发送的字符！\r\n"
 // "\r\n模块拒绝了图片上传！\r\n": the module answered the upload start with an error.
 const QByteArray& UploadRefusedByModule();
+// "\r\n模块拒绝了查询：": the module answered a connection-test query with an
+// error; its words follow, then "\r\n".
+const QByteArray& QueryRefusedPrefix();
 // "\r\n图片文件在上传过程中发生了变化！\r\n": the file no longer held the bytes measured.
 const QByteArray& PictureChangedDuringUpload();
 

@@ -10,18 +10,20 @@ namespace {
 
 using enum LineTest;
 
-constexpr std::array<UnsolicitedRow, 15> kUnsolicitedTable = {{
+constexpr std::array<UnsolicitedRow, 24> kUnsolicitedTable = {{
     // A call: it rings, is named, ends.
     {.text = wire::kRing, .test = Equals},
     {.text = wire::kCallRing, .test = Prefix},
     {.text = wire::kCallerId, .test = Prefix},
     {.text = wire::kNoCarrier, .test = Equals},
-    // Registration on the network and its indicators.
+    // Registration on the network and its indicators; packet-domain events.
     {.text = wire::kNetworkRegistration, .test = Prefix},
     {.text = wire::kGprsRegistration, .test = Prefix},
     {.text = wire::kEpsRegistration, .test = Prefix},
     {.text = wire::kIndicatorEvent, .test = Prefix},
     {.text = wire::kTimeZone, .test = Prefix},
+    {.text = wire::kPacketDomainEvent, .test = Prefix},
+    {.text = wire::kSimState, .test = Prefix},
     // Messages: stored, delivered whole, broadcast, status reports, USSD.
     {.text = wire::kMessageStored, .test = Prefix},
     {.text = wire::kMessageDelivered, .test = Prefix},
@@ -30,6 +32,14 @@ constexpr std::array<UnsolicitedRow, 15> kUnsolicitedTable = {{
     {.text = wire::kSupplementaryService, .test = Prefix},
     // The module's own indications (SIM ready, phone book ready, ...).
     {.text = wire::kIndication, .test = Prefix, .except = wire::kBannerIndication},
+    // Other makes' own.
+    {.text = wire::kVendorIndication, .test = Prefix},
+    {.text = wire::kVendorSignal, .test = Prefix},
+    {.text = wire::kCallReady, .test = Equals},
+    {.text = wire::kSmsReady, .test = Equals},
+    {.text = wire::kSystemStart, .test = Equals},
+    {.text = wire::kToolkitIndication, .test = Prefix},
+    {.text = wire::kToolkitProactive, .test = Prefix},
 }};
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -48,11 +58,11 @@ bool RowTakes(const UnsolicitedRow& row, QByteArrayView line) {
 
 std::span<const UnsolicitedRow> UnsolicitedTable() { return kUnsolicitedTable; }
 
-bool IsUnsolicited(QByteArrayView line) {
+QByteArrayView NoticeKindOf(QByteArrayView line) {
   for (const UnsolicitedRow& row : kUnsolicitedTable) {
-    if (RowTakes(row, line)) return true;
+    if (RowTakes(row, line)) return row.text.endsWith(':') ? row.text.chopped(1) : row.text;
   }
-  return false;
+  return {};
 }
 
 }  // namespace zel

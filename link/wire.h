@@ -53,6 +53,18 @@ inline constexpr QByteArrayView kRevisionPrefix = "+CGMR:";
 inline constexpr QByteArrayView kOkLine = "OK";
 inline constexpr QByteArrayView kErrorLine = "ERROR";
 inline constexpr QByteArrayView kCmeErrorPrefix = "+CME ERROR:";
+inline constexpr QByteArrayView kCmsErrorPrefix = "+CMS ERROR:";
+// The module's replies as lines, their framing left off: the final results
+// of its own commands, and the interim line of the MMS send.
+inline constexpr QByteArrayView kPictureUploadOkLine = "PICTURE UPLOAD OK";
+inline constexpr QByteArrayView kPictureDataErrorLine = "PICTURE DATA ERROR";
+inline constexpr QByteArrayView kFileSystemErrorLine = "File system ERROR!";
+inline constexpr QByteArrayView kMmsSendingLine = "MMS SENDING...";
+inline constexpr QByteArrayView kMmsSendOkLine = "MMS SEND OK";
+inline constexpr QByteArrayView kMmsSendFailLine = "MMS SEND FAIL";
+// How the connection-test answers' information lines begin.
+inline constexpr QByteArrayView kSimAnswerName = "+ESIMS:";
+inline constexpr QByteArrayView kOperatorAnswerName = "+COPS:";
 // Unsolicited result codes (3GPP TS 27.007) and the module's own
 // indications: lines a module sends on its own, at any moment. A line is one
 // of them when it is exactly the first two, or begins with one of the others.
@@ -71,6 +83,18 @@ inline constexpr QByteArrayView kStatusReport = "+CDS:";
 inline constexpr QByteArrayView kSupplementaryService = "+CUSD:";
 inline constexpr QByteArrayView kTimeZone = "+CTZV:";
 inline constexpr QByteArrayView kIndication = "+EIND:";
+// Packet-domain events (3GPP TS 27.007) and the SIM's state.
+inline constexpr QByteArrayView kPacketDomainEvent = "+CGEV:";
+inline constexpr QByteArrayView kSimState = "+CPIN:";
+// Other makers' own indications: start-up, SMS and phone book ready, signal,
+// SIM toolkit. No list is complete; a line on none is still a notice.
+inline constexpr QByteArrayView kVendorIndication = "+QIND:";
+inline constexpr QByteArrayView kVendorSignal = "+ECSQ:";
+inline constexpr QByteArrayView kCallReady = "Call Ready";
+inline constexpr QByteArrayView kSmsReady = "SMS Ready";
+inline constexpr QByteArrayView kSystemStart = "^SYSSTART";
+inline constexpr QByteArrayView kToolkitIndication = "+STIN:";
+inline constexpr QByteArrayView kToolkitProactive = "+CUSATP:";
 // The indication that the banner carries ("+EIND: 128  ready!"): the start-up
 // banner's own row takes it.
 inline constexpr QByteArrayView kBannerIndication = "+EIND: 128";

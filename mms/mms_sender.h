@@ -1,5 +1,10 @@
 #pragma once
-// Ordering the uploaded picture to be sent as an MMS.
+// Ordering the uploaded picture to be sent as an MMS: one command on the AT
+// channel, with its interim line and the module's outcomes as its answer.
+
+#include "link/at_command.h"
+
+#include <QByteArray>
 
 namespace zel {
 
@@ -16,6 +21,8 @@ class MmsSender {
   void SendMms();
 
  private:
+  void OnOutcome(const QByteArray& command, const AtAnswer& answer);
+
   ModuleDialogue& dialogue_;
   const Panel& panel_;
   const PictureUpload& upload_;

@@ -1,5 +1,6 @@
 #include "mms/picture_upload.h"
 
+#include "link/dialogue_presenter.h"
 #include "link/module_dialogue.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
@@ -40,13 +41,13 @@ int32_t LengthField(qint64 size) {
 
 PictureUpload::PictureUpload(ModuleDialogue& dialogue, Panel& panel, const ModulePort& port,
                              PictureChooser& chooser)
-    : dialogue_(dialogue), panel_(panel), port_(port), chooser_(chooser) {}
+    : dialogue_(dialogue), panel_(panel), port_(port), chooser_(chooser) {
+  pause_.setSingleShot(true);
+  pause_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&pause_, &QTimer::timeout, [this] { SendEndCommand(); });
+}
 
 void PictureUpload::Release() { state_.chunkBuffer = QByteArray(); }
-
-void PictureUpload::ClosePicture() {
-  if (state_.pictureFile) state_.pictureFile->close();
-}
 
 void PictureUpload::BeginPictureUpload() {
   // A new upload would replace the file and counts the running stream reads,
@@ -56,8 +57,10 @@ void PictureUpload::BeginPictureUpload() {
   // The dialog is modal: the window may have begun to close meanwhile.
   if (!path || streaming_ || dialogue_.Closing()) return;
 
+  // An earlier upload start the module has not answered streams nothing now.
+  const int upload = ++upload_;
   UploadState& state = state_;
-  dialogue_.SetStatus(texts::StatusPictureChosen());
+  dialogue_.Show().SetStatus(texts::StatusPictureChosen());
   state.chunkBuffer.clear();
   state.pictureLength = 0;
   state.chunkCount = 0;
@@ -66,9 +69,8 @@ void PictureUpload::BeginPictureUpload() {
   // An earlier upload whose stream never ran still holds its file open.
   if (state.pictureFile) state.pictureFile->close();
   state.pictureFile = OpenPicture(*path);
-  DialogueEvents* events = dialogue_.Events();
+  DialogueEvents* events = dialogue_.Channel().Events();
   if (!state.pictureFile) {
-    DropPendingUploadStart();
     if (events) events->UploadRefused();
     return;
   }
@@ -81,23 +83,48 @@ void PictureUpload::BeginPictureUpload() {
   state.chunkCount = static_cast<int32_t>(TruncateToInt(length / state.chunkSize));
   state.tailLength = static_cast<int32_t>(TruncateToInt(std::fmod(length, state.chunkSize)));
 
-  dialogue_.AppendToMonitor(MonitorEntry::Message,
-                            JoinText({texts::PictureLengthPrefix(), QByteArray::number(size),
-                                      wire::kLineEnd}));
+  dialogue_.Show().AppendToMonitor(MonitorEntry::Message,
+                                   JoinText({texts::PictureLengthPrefix(), QByteArray::number(size),
+                                             wire::kLineEnd}));
   if (state.pictureLength > kMaxPictureLength) {
-    dialogue_.AppendToMonitor(MonitorEntry::Message, texts::PictureTooLarge());
+    dialogue_.Show().AppendToMonitor(MonitorEntry::Message, texts::PictureTooLarge());
     state.pictureFile->close();
-    DropPendingUploadStart();
     if (events) events->UploadRefused();
     return;
   }
 
-  dialogue_.SendToModule(TextToBytes(JoinText({dialogue_.UploadStartCommand(), wire::kLineEnd})),
-                         true);
-  dialogue_.SetUploadStartPending(true);
+  AtCommand command{.bytes = TextToBytes(JoinText({dialogue_.Words().uploadStart, wire::kLineEnd})),
+                    .outcomes = {wire::kFileSystemErrorLine}};
+  command.onAnswer = [this, upload](const AtAnswer& answer) {
+    OnUploadStartAnswered(answer, upload);
+  };
+  dialogue_.Channel().Send(std::move(command));
   if (events) events->UploadStarted(size);
 }
 
-void PictureUpload::DropPendingUploadStart() { dialogue_.SetUploadStartPending(false); }
+void PictureUpload::OnUploadStartAnswered(const AtAnswer& answer, int upload) {
+  DialoguePresenter& show = dialogue_.Show();
+  DialogueEvents* events = dialogue_.Channel().Events();
+  show.AppendToMonitor(MonitorEntry::Reply, JoinText({texts::GprsLabel(), answer.bytes}));
+  const bool current = upload == upload_ && !streaming_;
+  if (answer.end == AnswerEnd::Ok) {
+    if (events) events->ReplyMatched(ModuleReply::Ok, answer.bytes);
+    // The module is in upload mode: the picture goes now. An OK to an
+    // upload start whose picture was since replaced or refused streams nothing.
+    if (current) StreamPicture();
+    return;
+  }
+  if (answer.end == AnswerEnd::Outcome) show.SetStatus(texts::StatusFileSystemError());
+  if (current) RefuseUploadStart();
+  if (events) {
+    events->ModuleRefused(TextToBytes(JoinText({dialogue_.Words().uploadStart, wire::kLineEnd})),
+                          answer.finalLine);
+  }
+}
+
+void PictureUpload::RefuseUploadStart() {
+  if (state_.pictureFile) state_.pictureFile->close();
+  dialogue_.Show().AppendToMonitor(MonitorEntry::Message, texts::UploadRefusedByModule());
+}
 
 }  // namespace zel

@@ -1,7 +1,14 @@
 #pragma once
-// Choosing, measuring and streaming the picture into the module.
+// Choosing, measuring and streaming the picture into the module. The upload
+// start, the picture and the end command are a chain on the AT channel: the
+// start command's OK streams the picture, one write as the port takes the
+// last, and a timer makes the pause before the end command.
 
+#include "link/at_command.h"
 #include "mms/upload_state.h"
+
+#include <QTimer>
+#include <optional>
 
 namespace zel {
 
@@ -19,13 +26,10 @@ class PictureUpload {
 
   // Click handler of 按钮_上传.
   void BeginPictureUpload();
-  // Run by the dispatcher on the OK that answers the upload-start command.
+  // Runs on the module's OK to the upload-start command.
   void StreamPicture();
-  // True while StreamPicture runs (between its first chunk and its end command).
+  // True from the first chunk to the end command.
   bool Streaming() const { return streaming_; }
-  // The module refused the upload start: the chosen file is closed; a new
-  // upload opens its own.
-  void ClosePicture();
 
   const UploadState& State() const { return state_; }
   // Part of the exit hook: frees the chunk buffer; the file is left as it is.
@@ -46,15 +50,20 @@ class PictureUpload {
     ModuleRestarted,  // the module left upload mode: no more writes, no end command
     WindowClosing,    // stop at once: no more writes, no more controls
   };
-  DataOutcome StreamSmallPicture();
-  DataOutcome StreamChunks();
-  void FinishStream(DataOutcome outcome);
+  void OnUploadStartAnswered(const AtAnswer& answer, int upload);
+  // The module refused the upload start: the chosen file is closed.
+  void RefuseUploadStart();
+  void WriteNextChunk();
+  void OnChunkWritten();
+  void FinishData(DataOutcome outcome);
+  void SendEndCommand();
+  // `endCommand` goes out first, then what waited for the stream;
+  // `emptyBar`: the bar goes back to 0.
+  void EndStream(bool complete, std::optional<AtCommand> endCommand, bool emptyBar);
+  AtCommand EndCommand();
   // The file no longer holds the bytes measured when it was chosen: it
   // shrank (fewer were sent) or grew (the rest was left out).
   bool PictureChanged() const;
-  // An upload start that the module has not answered yet is dropped: a late
-  // OK must not stream a picture that was refused.
-  void DropPendingUploadStart();
   // The one writer of progress_: the bar shows what the stream counted.
   void ShowProgress(int position);
 
@@ -63,8 +72,16 @@ class PictureUpload {
   const ModulePort& port_;
   PictureChooser& chooser_;
   UploadState state_;
+  // Each choice of a picture is a new upload: the answer to an older upload
+  // start streams nothing.
+  int upload_ = 0;
   bool streaming_ = false;
+  int pass_ = 0;              // writes done in this stream
+  int passes_ = 0;            // writes the stream makes, fixed when it begins
   qint64 bytesStreamed_ = 0;  // picture bytes handed to the port by this stream
+  bool changed_ = false;      // the picture changed, as the data's end found it
+  bool dataDone_ = false;     // every byte chosen was handed to the port
+  QTimer pause_;              // before the end command
   // The bar's position as the streams left it: the chunks written so far,
   // the share of a small picture read, or 0 once a stream is over.
   int progress_ = 0;

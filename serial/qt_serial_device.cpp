@@ -92,6 +92,7 @@ QtSerialDevice::QtSerialDevice() {
     emit readyRead();
   });
   connect(&port_, &QSerialPort::errorOccurred, this, &QtSerialDevice::OnError);
+  connect(&port_, &QSerialPort::bytesWritten, this, &QtSerialDevice::bytesWritten);
 }
 
 // This class's own Close, named as such: no override could run here anyway.
@@ -245,6 +246,17 @@ bool QtSerialDevice::Drain(int msecs) {
 #else
   Q_UNUSED(msecs);
   return port_.flush() || port_.bytesToWrite() == 0;
+#endif
+}
+
+qint64 QtSerialDevice::DriverQueued() const {
+#ifdef Q_OS_UNIX
+  const int fd = static_cast<int>(port_.handle());
+  int queued = 0;
+  if (!port_.isOpen() || fd < 0 || ::ioctl(fd, TIOCOUTQ, &queued) != 0) return 0;
+  return queued;
+#else
+  return 0;
 #endif
 }
 

@@ -23,6 +23,8 @@ class QtSerialDevice : public SerialDevice {
   bool Write(const QByteArray& data) override;
   bool WaitWritten(int msecs) override;
   bool Drain(int msecs) override;
+  qint64 BytesToWrite() const override { return port_.bytesToWrite(); }
+  qint64 DriverQueued() const override;
   QByteArray ReadAvailable() override;
   QByteArray TakeUnread() override;
 

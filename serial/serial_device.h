@@ -48,6 +48,11 @@ class SerialDevice : public QObject {
   virtual bool WaitWritten(int msecs) = 0;
   // Blocks until the driver has put every handed byte on the line.
   virtual bool Drain(int msecs) = 0;
+  // Without blocking: bytes queued by Write and not yet handed to the
+  // driver (bytesWritten says when some were), and bytes the driver holds
+  // and has not yet put on the line.
+  virtual qint64 BytesToWrite() const { return 0; }
+  virtual qint64 DriverQueued() const { return 0; }
   // What has been received and not yet taken.
   virtual QByteArray ReadAvailable() = 0;
   // What a discard of the input would drop: everything received and not yet
@@ -60,6 +65,8 @@ class SerialDevice : public QObject {
   // The device broke while open (unplugged, hung up, I/O error). Emitted once
   // per open; the device stays open until Close.
   void lost();
+  // Some of the bytes queued by Write were handed to the driver.
+  void bytesWritten();
 };
 
 }  // namespace zel

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <algorithm>
+#include <utility>
 
 namespace zel {
 
@@ -27,6 +28,9 @@ SerialPort::SerialPort(std::unique_ptr<SerialDevice> device, QObject* parent)
     : QObject(parent), device_(std::move(device)), delivery_(std::make_unique<Delivery>()) {
   connect(device_.get(), &SerialDevice::readyRead, this, &SerialPort::OnReadyRead);
   connect(device_.get(), &SerialDevice::lost, this, &SerialPort::OnDeviceFailed);
+  connect(device_.get(), &SerialDevice::bytesWritten, this, &SerialPort::CheckRawWritten);
+  rawTimer_.setSingleShot(true);
+  connect(&rawTimer_, &QTimer::timeout, this, &SerialPort::CheckRawWritten);
 }
 
 // This class's own Close, named as such: no override could run here anyway.
@@ -71,6 +75,7 @@ void SerialPort::Close() {
   d.head = 0;
   // d.posted stays: an outstanding delivery finds the queue empty and clears it.
   lossPending_ = false;
+  if (rawDone_) CompleteRawWrite(false);
   if (!device_->IsOpen()) return;
   device_->Close();
   if (recorder_) recorder_->PortClosed();
@@ -95,7 +100,55 @@ bool SerialPort::Write(const QByteArray& data, bool discardInput) {
   // Handed to the kernel is not yet on the wire: without the drain the next
   // Send's discard of untransmitted output would cut this write short.
   const qint64 left = std::max<qint64>(timeout - clock.elapsed(), 1);
-  return device_->Drain(static_cast<int>(left));
+  const bool drained = device_->Drain(static_cast<int>(left));
+  // A raw write under way went out with this one, or was discarded by it.
+  CheckRawWritten();
+  return drained;
+}
+
+void SerialPort::WriteRaw(const QByteArray& data, std::function<void(bool)> done) {
+  if (rawDone_) CompleteRawWrite(false);  // one raw write at a time
+  rawDone_ = std::move(done);
+  if (!IsOpen() || (!data.isEmpty() && !device_->Write(data))) {
+    CompleteRawWrite(false);
+    return;
+  }
+  rawTimeoutMs_ = WriteTimeoutMs(data.size());
+  rawClock_.start();
+  CheckRawWritten();
+}
+
+void SerialPort::CheckRawWritten() {
+  if (!rawDone_) return;
+  const qint64 toWrite = device_->BytesToWrite();
+  const qint64 queued = toWrite > 0 ? 0 : device_->DriverQueued();
+  if (toWrite == 0 && queued == 0) {
+    CompleteRawWrite(true);
+    return;
+  }
+  const qint64 left = rawTimeoutMs_ - rawClock_.elapsed();
+  if (left <= 0) {
+    CompleteRawWrite(false);
+    return;
+  }
+  if (toWrite > 0) {
+    // bytesWritten comes when the driver takes some; the timer only keeps
+    // the time limit.
+    rawTimer_.start(static_cast<int>(left));
+    return;
+  }
+  // In the driver: look again about when it should have gone out.
+  const qint64 rate = std::max(openSettings_.baudRate, 50);
+  const qint64 lineMs = queued * 10 * 1000 / rate;
+  rawTimer_.start(static_cast<int>(std::clamp<qint64>(lineMs, 1, std::min<qint64>(left, 20))));
+}
+
+void SerialPort::CompleteRawWrite(bool written) {
+  rawTimer_.stop();
+  std::function<void(bool)> done = std::exchange(rawDone_, {});
+  // Never from here: the completion may be noticed inside a blocking write.
+  QMetaObject::invokeMethod(
+      this, [done = std::move(done), written] { done(written); }, Qt::QueuedConnection);
 }
 
 int SerialPort::WriteTimeoutMs(qsizetype bytes) const {

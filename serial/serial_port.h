@@ -6,8 +6,10 @@
 #include "link/module_port.h"
 #include "serial/port_settings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +38,7 @@ class SerialPort : public QObject, public ModulePort {
 
   bool Send(const QByteArray& data) override;
   bool SendKeepingInput(const QByteArray& data) override;
+  void WriteRaw(const QByteArray& data, std::function<void(bool)> done) override;
   void Close() override;
   bool IsOpen() const override;
 
@@ -60,6 +63,9 @@ class SerialPort : public QObject, public ModulePort {
   void LoseDevice(quint64 generation);
   bool Write(const QByteArray& data, bool discardInput);
   int WriteTimeoutMs(qsizetype bytes) const;
+  // The raw write under way: done once the driver has put it on the line.
+  void CheckRawWritten();
+  void CompleteRawWrite(bool written);
 
   PortSettings settings_;
   PortSettings openSettings_;  // as applied by the last successful Open
@@ -69,7 +75,11 @@ class SerialPort : public QObject, public ModulePort {
   std::unique_ptr<SerialDevice> device_;
   struct Delivery;
   std::unique_ptr<Delivery> delivery_;
-  bool lossPending_ = false;  // a loss is reported and its close is on its way
+  bool lossPending_ = false;           // a loss is reported and its close is on its way
+  std::function<void(bool)> rawDone_;  // set while a raw write is under way
+  QElapsedTimer rawClock_;
+  int rawTimeoutMs_ = 0;
+  QTimer rawTimer_;  // the write's time limit, or the next look at the driver's queue
 };
 
 }  // namespace zel

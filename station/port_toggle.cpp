@@ -19,12 +19,19 @@ constexpr int kEchoOffDelayMs = 5;
 }  // namespace
 
 PortToggle::PortToggle(ModuleDialogue& dialogue, Panel& panel, SerialPort& port)
-    : dialogue_(dialogue), panel_(panel), port_(port) {}
+    : dialogue_(dialogue), panel_(panel), port_(port) {
+  echoOffTimer_.setSingleShot(true);
+  echoOffTimer_.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&echoOffTimer_, &QTimer::timeout, [this] {
+    if (!dialogue_.Closing()) dialogue_.SwitchEchoOff();
+  });
+}
 
 void PortToggle::ToggleSerialPort() {
   if (dialogue_.PortOpen()) {
+    echoOffTimer_.stop();
     dialogue_.ClosePort();
-    dialogue_.SetStatus(texts::StatusDisconnected());
+    dialogue_.Show().SetStatus(texts::StatusDisconnected());
     return;
   }
 
@@ -43,33 +50,30 @@ void PortToggle::ToggleSerialPort() {
 
   panel_.SetPortBoxEnabled(false);
   panel_.SetRateBoxEnabled(false);
-  // A new line starts with no upload under way, no picture to send and no
-  // rate switch awaited: an OK to the echo-off command must not complete one.
-  dialogue_.SetUploadStartPending(false);
+  // A new line starts with no picture to send; the commands of the last one
+  // went with its close.
   dialogue_.SetPictureUploaded(false);
-  dialogue_.Rate().SetBaud115200Pending(false);
-  dialogue_.Rate().SetBaud9600Pending(false);
-  dialogue_.SetActionButtonsDisabled(false);
+  dialogue_.Show().SetActionButtonsDisabled(false);
 
   if (!portNumber || !port_.Open()) {
     panel_.SetPortBoxEnabled(true);
     panel_.SetRateBoxEnabled(true);
-    dialogue_.SetActionButtonsDisabled(true);
+    dialogue_.Show().SetActionButtonsDisabled(true);
     panel_.ShowOpenFailure(portNumber ? port_.LastOpenError()
                                       : DescribeUnnamedPort(panel_.PortText()));
     return;
   }
 
   dialogue_.EnterPortOpenState();
-  dialogue_.SetStatus(texts::StatusConnected());
+  dialogue_.Show().SetStatus(texts::StatusConnected());
   // Bytes the module sends meanwhile are handled, then dropped by the send.
-  if (!dialogue_.Delay(kEchoOffDelayMs)) return;  // the window is closing
-  dialogue_.SendToModule(TextToBytes(wire::kEchoOff), true);
+  echoOffTimer_.start(kEchoOffDelayMs);
 }
 
 void PortToggle::OnDeviceLost() {
+  echoOffTimer_.stop();
   dialogue_.ClosePort();
-  dialogue_.SetStatus(texts::StatusDisconnected());
+  dialogue_.Show().SetStatus(texts::StatusDisconnected());
 }
 
 }  // namespace zel

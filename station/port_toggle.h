@@ -1,6 +1,8 @@
 #pragma once
 // The station's open/close of the port and the loss of the device while open.
 
+#include <QTimer>
+
 namespace zel {
 
 class ModuleDialogue;
@@ -22,6 +24,7 @@ class PortToggle {
   ModuleDialogue& dialogue_;
   Panel& panel_;
   SerialPort& port_;
+  QTimer echoOffTimer_;  // the line's moment after an open
 };
 
 }  // namespace zel

@@ -21,13 +21,11 @@ Station::Station(Panel& panel, PictureChooser& chooser, std::unique_ptr<SerialDe
       upload_(dialogue_, panel, *port_, chooser),
       sender_(dialogue_, panel, upload_),
       toggle_(dialogue_, panel, *port_) {
-  port_->SetByteHandler([this](uint8_t byte) { dialogue_.OnModuleByte(byte); });
+  port_->SetByteHandler([this](uint8_t byte) { dialogue_.Channel().OnModuleByte(byte); });
   connect(port_, &SerialPort::deviceLost, this, [this] {
     toggle_.OnDeviceLost();
     emit deviceLost();
   });
-  dialogue_.SetPictureStreamer([this] { upload_.StreamPicture(); });
-  dialogue_.SetPictureCloser([this] { upload_.ClosePicture(); });
 }
 
 Station::~Station() {
@@ -42,7 +40,7 @@ Station::~Station() {
 
 void Station::SetRecorder(ConversationRecorder* recorder) {
   port_->SetRecorder(recorder);
-  dialogue_.SetRecorder(recorder);
+  dialogue_.Channel().SetRecorder(recorder);
 }
 
 void Station::BeginShutdown() {
@@ -51,7 +49,8 @@ void Station::BeginShutdown() {
 }
 
 void Station::Release() {
-  if (dialogue_.Released()) return;
+  if (released_) return;
+  released_ = true;
   upload_.Release();
   dialogue_.ReleaseLinkState();
 }

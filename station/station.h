@@ -56,6 +56,7 @@ class Station : public QObject {
   void BeginShutdown();
   // The exit hook: frees the record's texts and buffers; runs once.
   void Release();
+  bool Released() const { return released_; }
 
  signals:
   // The device went away while open; the port-closed state is already shown.
@@ -67,6 +68,7 @@ class Station : public QObject {
   PictureUpload upload_;
   MmsSender sender_;
   PortToggle toggle_;
+  bool released_ = false;
 };
 
 }  // namespace zel

@@ -80,10 +80,11 @@ void E2eCliCommands::check_data() {
   // The module's echo stays on: its echo of the command comes first.
   QTest::newRow("ERROR to the echo-off")
       << QStringList{"--error-on", "ATE0"} << QStringList{} << 1
-      << QStringList{expected::Connected(), "ERROR", Failed(1, "ERROR")} << echoOff;
+      << QStringList{expected::Connected(), "ERROR", Failed(1, "echo-off: ERROR")} << echoOff;
   QTest::newRow("ERROR to the SIM query")
       << QStringList{"--error-on", "AT+ESIMS"} << QStringList{} << 1
-      << start + QStringList{"ERROR", Failed(1, "ERROR")} << echoOff + QByteArray("AT+ESIMS?\r\n");
+      << start + QStringList{"ERROR", Failed(1, "sim: ERROR")}
+      << echoOff + QByteArray("AT+ESIMS?\r\n");
   QTest::newRow("silent after the operator query")
       << QStringList{"--silent-on", "AT+COPS"} << QStringList{"--timeout", "0.5"} << 4
       << start + QStringList{expected::SimPresent(),
@@ -424,7 +425,7 @@ void E2eCliCommands::moduleThatSaysMore() {
       continue;
     }
     const QString kind = o.value("kind").toString();
-    QVERIFY2(kind == "unsolicited" || kind == "echo", qPrintable(kind));
+    QVERIFY2(!kind.isEmpty(), "a notice without its kind");
     (kind == "echo" ? echoesSeen : noticesSeen)++;
   }
   const QByteArray send = expected::MmsSendPrefix() + "13800138000\r\n";

@@ -182,7 +182,9 @@ void E2eCliLogDir::theReplyThatEndsTheJobIsLoggedBeforeItsResult_data() {
       << QList<QByteArray>{gprs, "| OK", "! close", "! result 0 OK"};
   QTest::newRow("check, ERROR to the SIM query")
       << QStringList{"--error-on", "AT+ESIMS"} << QStringList{"check"}
-      << QList<QByteArray>{gprs, "| ERROR", "! close", "! result 1 ERROR"};
+      << QList<QByteArray>{gprs, "| ERROR",
+                           "| " + Utf8(cli::Line(ex::QueryRefusedPrefix())) + "ERROR", "! close",
+                           "! result 1 sim: ERROR"};
 }
 
 // The job's result is given once the dialogue has logged the reply that

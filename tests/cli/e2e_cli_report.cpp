@@ -431,8 +431,10 @@ void E2eCliReport::schemaVerdicts_data() {
   QTest::addColumn<bool>("valid");
 
   // The notice a module says on its own, which these runs do not provoke.
-  QTest::newRow("notice")
-      << R"({"port":"COM1","event":"notice","kind":"unsolicited","text":"+CREG: 1"})" << true;
+  QTest::newRow("notice") << R"({"port":"COM1","event":"notice","kind":"+CREG","text":"+CREG: 1"})"
+                          << true;
+  QTest::newRow("notice of a kind no list has")
+      << R"({"port":"COM1","event":"notice","kind":"unsolicited","text":"+CREG: 1"})" << false;
   QTest::newRow("notice without its text")
       << R"({"port":"COM1","event":"notice","kind":"echo"})" << false;
   QTest::newRow("notice of no kind")

@@ -170,11 +170,14 @@ void E2eDialogueTest::rateSwitchThenReopen() {
 
   // At 9600 the module hears noise, and what it says arrives as junk.
   QCOMPARE(rig.NextEventNumber("ignored"), qint64(expected::kEchoOff.size()));
+  qint64 received = 0;
+  rig.SetTap([&received](uint8_t) { ++received; });
   rig.Say(expected::kOk);
   rig.Sim().Command("banner");
   const qint64 junk = rig.NextEventNumber("garbled") + rig.NextEventNumber("garbled");
   QVERIFY(junk > 0);
-  QTRY_COMPARE(rig.app().Dialogue().State().receiveBuffer.Size(), junk);
+  QTRY_COMPARE(received, junk);
+  rig.SetTap({});
   QCOMPARE(rig.Monitor(), Sent(expected::kEchoOff));
   QCOMPARE(rig.Status(), expected::StatusConnected());
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));

@@ -51,7 +51,8 @@ void E2eLinkTest::openingSendsExactlyTheEchoOffCommand() {
   QVERIFY(rig.Start(banner ? QStringList{} : QStringList{"--no-banner"}));
   QCOMPARE(rig.Window().PortBox()->currentText(), QStringLiteral("COM1"));
   QVERIFY(rig.OpenPort());
-  QVERIFY(rig.Monitor().startsWith(Sent(zel::expected::kEchoOff)));
+  // The echo-off goes out a moment after the open.
+  QTRY_VERIFY(rig.Monitor().startsWith(Sent(zel::expected::kEchoOff)));
 
   if (banner) {
     QCOMPARE(rig.NextEvent("starting"), QByteArray("starting 6"));

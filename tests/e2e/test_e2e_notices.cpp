@@ -1,9 +1,10 @@
 // A module that says more than it is asked, through the real window and
-// the simulated module: unsolicited result codes at moments of its own
-// (between a command and its answer, inside answers, between MMS SENDING...
-// and its outcome), and its echo back on after a restart whose banner never
-// came. Every such line is logged and set aside; the road of one MMS goes on
-// as with a quiet module, byte for byte.
+// the simulated module: unsolicited result codes, other makes' lines and
+// lines on no list at moments of its own (between a command and its answer,
+// inside answers, between MMS SENDING... and its outcome), and its echo back
+// on after a restart whose banner never came. Every such line is logged as
+// a notice and is no part of any answer; the road of one MMS goes on as with
+// a quiet module, byte for byte.
 
 #include "support/app_rig.h"
 #include "support/expected.h"
@@ -47,8 +48,8 @@ Stripped WithoutLinesSetAside(const QByteArray& monitor) {
   const QString label = QRegularExpression::escape(QString::fromLatin1(ex::GprsLabel()));
   const QRegularExpression notice(
       label +
-      QStringLiteral("(\r\n)?(RING|NO CARRIER|\\+(CRING|CLIP|CREG|CGREG|CEREG|CIEV|CMTI|CMT|CBM|"
-                     "CDS|CUSD|CTZV|EIND):[^\r\n]*)\r\n"));
+      QStringLiteral("(\r\n)?(RING|NO CARRIER|Call Ready|\\+(CRING|CLIP|CREG|CGREG|CEREG|CIEV|CMTI|"
+                     "CMT|CBM|CDS|CUSD|CTZV|EIND|CGEV|CPIN|QIND|ECSQ|XYZ):[^\r\n]*)\r\n"));
   const QRegularExpression echo(label + QStringLiteral("AT[^\r\n]*\r\n"));
   QString text = QString::fromLatin1(monitor);
   Stripped result;
@@ -169,8 +170,7 @@ void E2eNoticesTest::noticeAroundTheSignalAnswer() {
   rig.ClickClear();
   rig.Say(said);
   QTRY_COMPARE(rig.Monitor(), monitor);
-  QVERIFY(rig.State().receiveBuffer.IsEmpty());
-  QVERIFY(!rig.State().signalQueryPending);
+  QCOMPARE(rig.app().Dialogue().Channel().PendingCount(), 0);
 }
 
 // One notice between the interim reply and the outcome: the outcome is

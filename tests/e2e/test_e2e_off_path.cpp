@@ -115,21 +115,20 @@ void E2eOffPathTest::moduleRestartCutsTheUploadShort() {
   QVERIFY(!rig.NextEvent("cmd ATE0", 20000).isEmpty());
   const QByteArray echoOff = Bytes(ex::kLineEnd) + Bytes(ex::kEchoOff);
   const QByteArray cut = ex::PictureLengthLine(99999) + Sent(ex::kUploadStart) + Replied(ex::kOk) +
-                         Replied("\r\n" + Bytes(ex::kBanner)) + Sent(echoOff) +
-                         ex::GprsLabelBreak();
-  // The picture's open line comes back echoed and refused before the confirmation.
-  QVERIFY(
-      rig.WaitUntil([&] { return rig.Monitor().endsWith(Bytes(ex::kEchoOffConfirmed)); }, 10000));
+                         Replied("\r\n" + Bytes(ex::kBanner)) + Sent(echoOff);
+  const QByteArray confirmed = ex::GprsLabelBreak() + Bytes(ex::kEchoOffConfirmed);
+  QVERIFY(rig.WaitUntil([&] { return rig.Monitor().endsWith(confirmed); }, 10000));
   const QByteArray monitor = rig.Monitor();
   QVERIFY(monitor.startsWith(cut));
   // How much of the picture reached the restarted module after it started
   // depends on when the tool saw the banner; with an open line the module
-  // echoes and refuses it before it confirms.
+  // echoes and refuses it before it confirms: two notices, the ERROR no
+  // answer to the echo-off.
   if (openLine) {
     qInfo("the picture's open line %s refused",
           monitor.contains(Bytes(ex::kError)) ? "was" : "was not");
   } else {
-    QCOMPARE(monitor, cut + Bytes(ex::kEchoOffConfirmed));
+    QCOMPARE(monitor, cut + confirmed);
   }
   QCOMPARE(rig.Status(), ex::StatusUploadCutByRestart());
   QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));

@@ -1,6 +1,6 @@
 // The module's unrecognised bytes through the real window against the
-// simulated module: an unknown reply shows after a quiet second; what the
-// buffer holds shows at once when a command is sent or the port closes; no
+// simulated module: a line cut short shows after a quiet second; what is no
+// complete line shows at once when a command is sent or the port closes; no
 // byte shows twice.
 
 #include "support/app_rig.h"
@@ -34,11 +34,14 @@ class E2eUnrecognisedTest : public QObject {
         ->trigger();
     return rig.OpenAndConfirmEchoOff();
   }
-  // Makes the module say `text` and waits until the window holds all of it.
+  // Makes the module say `text` and waits until the window has received all of it.
   bool Held(AppRig& rig, const QByteArray& text) {
+    qsizetype received = 0;
+    rig.SetTap([&received](uint8_t) { ++received; });
     rig.Say(text);
-    return QTest::qWaitFor(
-        [&] { return rig.app().Dialogue().State().receiveBuffer.Bytes() == text; }, 5000);
+    const bool held = QTest::qWaitFor([&] { return received == text.size(); }, 5000);
+    rig.SetTap({});
+    return held;
   }
   QByteArray Shown(const QByteArray& escaped) {
     return zel::expected::Gbk(QStringLiteral("\r\n") + ex::kUnrecognisedMark) + escaped;
@@ -48,9 +51,9 @@ class E2eUnrecognisedTest : public QObject {
 void E2eUnrecognisedTest::unknownReplyShowsAfterAQuietSecondOnce() {
   AppRig rig;
   QVERIFY(Ready(rig));
-  rig.Say(ex::kUnknownReply);
-  QTRY_VERIFY_WITH_TIMEOUT(rig.Monitor().endsWith(Shown(ex::kUnknownReplyShown)), 10000);
-  // The connection test's query empties the buffer: nothing more to show.
+  rig.Say("\r\n+CME ERROR: 10");  // its line end never comes
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Monitor().endsWith(Shown("\\x0D\\x0A+CME ERROR: 10")), 10000);
+  // The connection test's query drops the line: nothing more to show.
   rig.Click(ActionButton::Test);
   QVERIFY(!rig.NextEvent("cmd AT+ESIMS?").isEmpty());
   QCOMPARE(rig.Monitor().count(zel::expected::Gbk(ex::kUnrecognisedMark)), 1);

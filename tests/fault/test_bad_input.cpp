@@ -49,7 +49,7 @@ class BadInputTest : public QObject {
     QVERIFY(WriteFile(path, PictureBytes(300)));
     rig.Upload(path);
     QTRY_COMPARE(rig.Status(), expected::StatusPictureUploaded());
-    QVERIFY(rig.State().pictureUploaded);
+    QVERIFY(rig.app().Dialogue().PictureUploaded());
   }
 };
 
@@ -139,7 +139,7 @@ void BadInputTest::pictures() {
     // Refused in silence: the status names the chosen picture, nothing else.
     QCOMPARE(rig.Status(), expected::StatusPictureChosen());
     QCOMPARE(window.MonitorBytes(), monitorBefore);
-    QVERIFY(!rig.State().uploadStartPending);
+    QCOMPARE(rig.app().Dialogue().Channel().PendingCount(), 0);
     QTest::qWait(200);
     QVERIFY(!AllEvents(rig).contains("upload-start"));
     if (kind == "missing") QVERIFY(!QFile::exists(path));
@@ -151,7 +151,7 @@ void BadInputTest::pictures() {
     rig.Upload(path);
     QCOMPARE(window.MonitorBytes(),
              monitorBefore + expected::PictureLengthLine(100000) + expected::PictureTooLarge());
-    QVERIFY(!rig.State().uploadStartPending);
+    QCOMPARE(rig.app().Dialogue().Channel().PendingCount(), 0);
     QVERIFY2(!ProcessHoldsOpen(path), "the refused picture is closed");
     QTest::qWait(200);
     QVERIFY(!AllEvents(rig).contains("upload-start"));
@@ -190,7 +190,7 @@ void BadInputTest::pictures() {
     // Only the start and end commands: the module keeps no empty picture.
     QVERIFY(rig.Sim().WaitForEvent("picture-error 0"));
     QTRY_VERIFY(window.MonitorBytes().endsWith(Replied(expected::kPictureDataError)));
-    QVERIFY(!rig.State().pictureUploaded);
+    QVERIFY(!rig.app().Dialogue().PictureUploaded());
   } else {
     QVERIFY2(rig.Sim().WaitForEvent("picture " + QByteArray::number(expected.size()), 30000),
              AllEvents(rig).constData());
@@ -234,7 +234,7 @@ void BadInputTest::recipients() {
   rig.Click(ActionButton::Send);
   if (sent.isEmpty()) {
     QCOMPARE(rig.Window().MonitorBytes(), monitorBefore + expected::InvalidRecipients());
-    QVERIFY(rig.State().pictureUploaded);
+    QVERIFY(rig.app().Dialogue().PictureUploaded());
     QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
     QTest::qWait(200);
     QVERIFY(!rig.Recorded().contains("AT^MMSSEND"));
@@ -264,7 +264,9 @@ void BadInputTest::titleOfTenThousandCharacters() {
   QTRY_VERIFY(rig.Recorded().endsWith(command));
   QTRY_VERIFY(rig.Window().MonitorBytes().endsWith(Replied(expected::kError)));
   QVERIFY(rig.Window().MonitorBytes().contains(Sent(command)));
-  QCOMPARE(rig.ControlState(), std::optional(ControlState::Sending));
+  // The refusal ends the send: the buttons come back, the status says it failed.
+  QCOMPARE(rig.ControlState(), std::optional(ControlState::PortOpen));
+  QCOMPARE(rig.Status(), expected::StatusMmsFailed());
 }
 
 QTEST_MAIN(BadInputTest)

@@ -1,7 +1,7 @@
-// The dispatcher behind the real serial component, fed what a bad line
+// The AT channel behind the real serial component, fed what a bad line
 // delivers: ten megabytes of random bytes, read in random pieces, and every
 // reply the module really sends, cut into two reads at every byte boundary.
-// Neither may crash it, the garbage must not be mistaken for a reply, and a
+// Neither may crash it, the garbage must not be taken for an answer, and a
 // reply must be judged the same however the reads cut it.
 
 #include "serial/serial_port.h"
@@ -10,7 +10,6 @@
 #include "support/fake_chooser.h"
 #include "support/fake_panel.h"
 #include "support/fake_serial_device.h"
-#include "support/link_flags.h"
 #include "support/monitor_text.h"
 
 #include <QCoreApplication>
@@ -25,6 +24,9 @@ using namespace zel::test;
 
 namespace {
 
+// What awaits an answer when the bytes arrive.
+enum Awaiting : int { kEchoOff = 1, kTest = 2, kRate = 4, kUpload = 8, kMms = 16 };
+
 // The station over a fake window and the real SerialPort, whose device is
 // scripted: what arrives is read and delivered exactly as on a real line.
 struct LineRig {
@@ -34,21 +36,34 @@ struct LineRig {
   Station station;
   SerialPort& port;
   ModuleDialogue& dialogue;
-  int streams = 0;  // picture streams started (the stream itself is not under test)
+  int uploadAnswers = 0;  // answers to an upload start (the stream is not under test)
 
   LineRig()
       : device(new FakeSerialDevice),
         station(panel, chooser, std::unique_ptr<SerialDevice>(device)),
         port(station.Port()),
         dialogue(station.Dialogue()) {
-    dialogue.SetPictureStreamer([this] { ++streams; });
     qputenv("ZELMORAN_COM1", "/dev/zelmoran-fault-line");
     port.Open();
-    dialogue.SetActionButtonsDisabled(false);
+    dialogue.EnterPortOpenState();
+    dialogue.Show().SetActionButtonsDisabled(false);
   }
 
-  void SetFlags(int bits) { SetLinkFlags(dialogue, bits); }
-  int Flags() const { return LinkFlags(dialogue.State()); }
+  // The commands that await their answers, as the module's bytes arrive.
+  void Await(int commands) {
+    if (commands & kEchoOff) dialogue.SwitchEchoOff();
+    if (commands & kTest) dialogue.Test().Start();
+    if (commands & kRate) dialogue.Rate().SwitchModuleBaudRate();
+    if (commands & kUpload) {
+      dialogue.Channel().Send({.bytes = expected::kUploadStart.toByteArray(),
+                               .onAnswer = [this](const AtAnswer&) { ++uploadAnswers; }});
+    }
+    if (commands & kMms) {
+      dialogue.SetPictureUploaded(true);
+      panel.recipients = "13800000000";
+      station.SendMms();
+    }
+  }
 
   // One read from the device, and everything it delivers.
   void Read(const QByteArray& bytes) {
@@ -56,23 +71,22 @@ struct LineRig {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
-  // Everything the window and the module can tell about the outcome. What is
-  // left unmatched in the buffer is not part of it: bytes that trail a reply
-  // may land before or after a wait's send empties the buffer, depending on
-  // when they are read.
-  QByteArray Verdict() const {
+  // Everything the window and the module can tell about the outcome.
+  QByteArray Verdict() {
     QByteArray v = "monitor:" + panel.Monitor() + "\nstatuses:";
     for (const QByteArray& s : panel.statuses) v += s + '|';
-    v += "\nflags:" + QByteArray::number(Flags()) + "\nwire:" + device->wire;
+    v += "\npending:" + QByteArray::number(dialogue.Channel().PendingCount());
+    v += "\nwire:" + device->wire;
     v += "\nbuttons disabled:" + QByteArray::number(panel.AllActionButtonsDisabled(true));
     v += "\nbuttons enabled:" + QByteArray::number(panel.AllActionButtonsDisabled(false));
     v += "\nport open:" + QByteArray::number(port.IsOpen());
-    v += "\nstreams:" + QByteArray::number(streams);
+    v += "\nupload answers:" + QByteArray::number(uploadAnswers);
     return v;
   }
 };
 
 const QByteArray kSimAnswer = "\r\n+ESIMS: 1\r\n\r\nOK\r\n";
+const QByteArray kCopsAnswer = "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n\r\nOK\r\n";
 
 }  // namespace
 
@@ -93,39 +107,38 @@ void DispatcherGarbageTest::tenMegabytesOfRandomBytes() {
   std::uniform_int_distribution<int> readSize(1, 4096);
 
   LineRig rig;
-  // Every awaiting flag set: the answer rows search the whole buffer.
-  rig.SetFlags(kSim | kOperator | kSignal | kBaud115200 | kBaud9600);
+  // A query awaits its answer: its information line would begin "+ESIMS:".
+  rig.Await(kTest);
   QElapsedTimer clock;
   clock.start();
   qsizetype fed = 0;
   int checkpoints = 0;
   while (fed < kTotal) {
-    qsizetype expectedInBuffer = rig.dialogue.State().receiveBuffer.Size();
     qsizetype sinceCheck = 0;
     while (sinceCheck < kCheckpoint) {
       QByteArray piece(readSize(random), Qt::Uninitialized);
-      for (char& c : piece) {
-        c = static_cast<char>(byte(random));
-        if (c != 0) ++expectedInBuffer;  // a NUL leaves the buffer as it was
-      }
+      for (char& c : piece) c = static_cast<char>(byte(random));
       rig.Read(piece);
       sinceCheck += piece.size();
     }
     fed += sinceCheck;
-    // Nothing in the garbage passed for a reply: all of it is still waiting.
-    QVERIFY2(rig.panel.appends.isEmpty(), "random bytes were taken for a reply");
-    QCOMPARE(rig.dialogue.State().receiveBuffer.Size(), expectedInBuffer);
+    // The garbage's lines are notices; none passed for an answer.
+    QVERIFY2(!rig.panel.kinds.contains(MonitorEntry::Reply), "random bytes were taken for a reply");
+    QCOMPARE(rig.dialogue.Channel().PendingCount(), 1);
 
-    // And the line still works: a query empties the buffer, its answer is judged.
+    // And the line still works: the query goes out again, its answer is judged.
     rig.dialogue.Test().Start();
     rig.panel.appends.clear();
+    rig.panel.kinds.clear();
     rig.Read(kSimAnswer);
     QCOMPARE(rig.panel.appends.size(), 3);
     QCOMPARE(rig.panel.appends.at(0), Replied(kSimAnswer));
     QCOMPARE(rig.panel.appends.at(1), expected::VerdictSimPresent());
     rig.panel.appends.clear();
-    QVERIFY(rig.dialogue.State().receiveBuffer.IsEmpty());
-    rig.SetFlags(kSim | kOperator | kSignal | kBaud115200 | kBaud9600);
+    rig.panel.kinds.clear();
+    rig.dialogue.ClosePort();
+    rig.port.Open();
+    rig.Await(kTest);
     ++checkpoints;
   }
   qInfo("%lld random bytes (seed %u) through the line in %lld ms", static_cast<long long>(fed),
@@ -134,60 +147,60 @@ void DispatcherGarbageTest::tenMegabytesOfRandomBytes() {
 }
 
 void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole_data() {
-  QTest::addColumn<int>("flags");
+  QTest::addColumn<int>("awaiting");
   QTest::addColumn<QByteArray>("bytes");
-  auto row = [](const char* name, int flags, QByteArrayView bytes) {
-    QTest::newRow(name) << flags << bytes.toByteArray();
+  auto row = [](const char* name, int awaiting, QByteArrayView bytes) {
+    QTest::newRow(name) << awaiting << bytes.toByteArray();
   };
   const QByteArray crlf = expected::kLineEnd.toByteArray();
   // What the module sends, as it sends it: replies framed in "\r\n", answers
-  // followed by their OK, echoed commands while its echo is still on.
+  // followed by their OK, echoed commands while its echo is still on, and
+  // lines it says on its own.
   row("banner", 0, crlf + expected::kBanner.toByteArray() + crlf);
   row("banner after line noise", 0,
       "\x13\xf0\x80junk" + crlf + expected::kBanner.toByteArray() + crlf);
-  row("echo off, echoed", 0, expected::kEchoOffConfirmed);
-  row("bare OK", 0, expected::kOk);
-  row("OK to the upload start", kUploadStart, expected::kOk);
-  row("OK to a rate switch", kBaud115200, expected::kOk);
-  row("OK to both rate switches", kBaud115200 | kBaud9600, expected::kOk);
-  row("picture upload OK", 0, expected::kPictureUploadOk);
-  row("file system error", 0, expected::kFileSystemError);
-  row("error", kSim, expected::kError);
-  row("picture data error", kUploaded, expected::kPictureDataError);
-  row("MMS sending", 0, expected::kMmsSending);
-  row("MMS sent", 0, expected::kMmsSendOk);
-  row("MMS failed", 0, expected::kMmsSendFail);
-  row("SIM present", kSim, kSimAnswer);
-  row("no SIM", kSim, "\r\n+ESIMS: 0\r\n\r\nOK\r\n");
-  row("registered", kOperator, "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n\r\nOK\r\n");
-  row("not registered", kOperator, "\r\n+COPS: 0\r\n\r\nOK\r\n");
-  row("signal 23", kSignal, "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-  row("signal 99", kSignal, "\r\n+CSQ: 99,99\r\n\r\nOK\r\n");
-  row("signal, echoed", kSignal, "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-  row("two replies back to back", kUploadStart,
+  row("echo off, echoed", kEchoOff, expected::kEchoOffConfirmed);
+  row("echo off, bare OK", kEchoOff, expected::kOk);
+  row("OK nobody awaits", 0, expected::kOk);
+  row("OK to the upload start", kUpload, expected::kOk);
+  row("OK to a rate switch", kRate, expected::kOk);
+  row("picture upload OK nobody awaits", 0, expected::kPictureUploadOk);
+  row("error to a query", kTest, expected::kError);
+  row("stated error to a query", kTest, "\r\n+CME ERROR: 10\r\n");
+  row("MMS sending", kMms, expected::kMmsSending);
+  row("MMS sent", kMms, expected::kMmsSending.toByteArray() + expected::kMmsSendOk.toByteArray());
+  row("MMS failed", kMms, expected::kMmsSendFail);
+  row("MMS sent, an event between", kMms,
+      expected::kMmsSending.toByteArray() + "\r\n+CGEV: ME PDN ACT 1\r\n" +
+          expected::kMmsSendOk.toByteArray());
+  row("SIM present", kTest, kSimAnswer);
+  row("no SIM", kTest, "\r\n+ESIMS: 0\r\n\r\nOK\r\n");
+  row("a whole connection test", kTest, kSimAnswer + kCopsAnswer + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
+  row("a whole connection test, not registered", kTest, kSimAnswer + "\r\n+COPS: 0\r\n\r\nOK\r\n");
+  row("a whole connection test, echoed, with vendor lines", kTest,
+      "AT+ESIMS?\r\n\r\n+CPIN: READY\r\n" + kSimAnswer + "AT+COPS?\r\n\r\nCall Ready\r\n" +
+          kCopsAnswer + "AT+CSQ\r\n\r\n+XYZ: 7\r\n\r\n+CSQ: 99,99\r\n\r\nOK\r\n");
+  row("two replies back to back", kUpload,
       expected::kOk.toByteArray() + expected::kPictureUploadOk.toByteArray());
-  row("a whole connection test", kSim,
-      kSimAnswer + "\r\n+COPS: 0,0,\"CHINA MOBILE\"\r\n\r\nOK\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-  row("a send and its outcome", 0,
-      expected::kMmsSending.toByteArray() + expected::kMmsSendOk.toByteArray());
 }
 
 void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole() {
-  QFETCH(int, flags);
+  QFETCH(int, awaiting);
   QFETCH(QByteArray, bytes);
 
   QByteArray whole;
   {
     LineRig rig;
-    rig.SetFlags(flags);
+    rig.Await(awaiting);
     rig.Read(bytes);
     whole = rig.Verdict();
   }
-  QVERIFY2(whole.contains(expected::GprsLabel()), "the reply is recognised at all");
+  QVERIFY2(whole.contains(expected::GprsLabel()) || whole.contains("upload answers:1"),
+           "the reply is recognised at all");
 
   for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
     LineRig rig;
-    rig.SetFlags(flags);
+    rig.Await(awaiting);
     rig.Read(bytes.left(cut));
     rig.Read(bytes.mid(cut));
     const QByteArray split = rig.Verdict();

@@ -86,9 +86,10 @@ void HangupTest::hangupEndsInTheClosedStateAndStaysQuiet() {
     hangUpNow();
   } else if (moment == "reply") {
     rig.Click(ActionButton::Test);
-    QTRY_VERIFY(rig.State().signalQueryPending);  // the signal query went unanswered
+    // The signal query goes unanswered; half an answer comes, then the hang-up.
+    QTRY_VERIFY(rig.Window().MonitorBytes().endsWith(Sent(expected::kSignalQuery)));
     rig.Sim().Command("say \\r\\n+CSQ: 2");
-    QTRY_VERIFY(rig.State().receiveBuffer.Size() > 0);
+    QVERIFY(rig.Sim().WaitForEvent("say"));
     hangUpNow();
   } else if (moment.startsWith("upload")) {
     const QString picture = dir.filePath(QStringLiteral("picture.jpg"));

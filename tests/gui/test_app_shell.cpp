@@ -61,12 +61,12 @@ void AppShellTest::startsPortClosedAndWritesNothing() {
   QVERIFY(window.Monitor()->toPlainText().isEmpty());
   QCOMPARE(window.PortBox()->toolTip(), pty_->SlavePath());
 
-  const zel::LinkState& state = app.Dialogue().State();
-  QCOMPARE(state.uploadStartCommand, QByteArray("AT^MMSUPSTART"));
-  QCOMPARE(state.uploadEndCommand, QByteArray("AT^MMSUPEND"));
-  QCOMPARE(state.mmsSendCommand, QByteArray("AT^MMSSEND"));
-  QVERIFY(state.receiveBuffer.IsEmpty());
-  QVERIFY(!state.uploadStartPending && !state.pictureUploaded);
+  const zel::CommandWords& words = app.Dialogue().Words();
+  QCOMPARE(words.uploadStart, QByteArray("AT^MMSUPSTART"));
+  QCOMPARE(words.uploadEnd, QByteArray("AT^MMSUPEND"));
+  QCOMPARE(words.mmsSend, QByteArray("AT^MMSSEND"));
+  QCOMPARE(app.Dialogue().Channel().PendingCount(), 0);
+  QVERIFY(!app.Dialogue().PictureUploaded());
 
   QCOMPARE(app.Port().objectName(), QStringLiteral("端口_串口"));
   QCOMPARE(app.Port().parent(), zel::test::Control(&window, "分组框1"));
@@ -134,8 +134,8 @@ void AppShellTest::failedOpenShowsTheBoxAndStaysClosed() {
 
   QCOMPARE(zel::ui::ReadControlState(window), std::optional(ControlState::PortClosed));
   QCOMPARE(window.StatusCaption(), statusBefore);
-  QVERIFY(!app.Dialogue().State().uploadStartPending);
-  QVERIFY(!app.Dialogue().State().pictureUploaded);
+  QCOMPARE(app.Dialogue().Channel().PendingCount(), 0);
+  QVERIFY(!app.Dialogue().PictureUploaded());
 }
 
 void AppShellTest::closingWithThePortOpenReleasesItAndEndsTheLoop_data() {
@@ -167,38 +167,27 @@ void AppShellTest::closingWithThePortOpenReleasesItAndEndsTheLoop() {
   QVERIFY(!app.Port().IsOpen());
   QVERIFY(app.Dialogue().Closing());
 
-  QVERIFY(!app.Dialogue().Released());
+  QVERIFY(!app.ModuleStation().Released());
   app.Finish();
-  QVERIFY(app.Dialogue().Released());
-  QVERIFY(app.Dialogue().State().mmsSendCommand.isEmpty());
+  QVERIFY(app.ModuleStation().Released());
+  QVERIFY(app.Dialogue().Words().mmsSend.isEmpty());
   QCOMPARE(pty_->ReadFor(100, 1), QByteArray());  // nothing said to the module on the way out
 }
 
+// The window closes while the open's moment before the echo-off runs: the
+// echo-off never goes out, and the loop ends at once.
 void AppShellTest::closingWhileAHandlerWaitsEndsTheWait() {
   zel::App app;
   app.Show();
   zel::ui::MainWindow& window = app.Window();
-  Click(app, "按钮_开关");
-  QCOMPARE(pty_->ReadFor(2000, 6), QByteArray("ATE0\r\n"));
-
-  // A handler that waits long, then would write; the window closes meanwhile.
-  std::optional<bool> waitResult;
-  qint64 waited = -1;
   QTimer::singleShot(0, &window, [&] {
-    QElapsedTimer clock;
-    clock.start();
-    waitResult = app.Dialogue().Delay(10000);
-    waited = clock.elapsed();
-    if (*waitResult) app.Dialogue().SendToModule("AT\r\n", true);
+    Click(app, "按钮_开关");
+    window.close();
   });
-  QTimer::singleShot(100, &window, [&] { window.close(); });
   QCOMPARE(QApplication::exec(), 0);
-
-  QCOMPARE(waitResult, std::optional(false));
-  QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
   QVERIFY(!app.Port().IsOpen());
+  QTest::qWait(50);
   QCOMPARE(pty_->ReadFor(100, 1), QByteArray());
-  QVERIFY(!app.Dialogue().ProcessEvents());
 }
 
 QTEST_MAIN(AppShellTest)

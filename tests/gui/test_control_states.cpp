@@ -39,7 +39,11 @@ bool ControlStatesTest::Step(const QString& step) {
   zel::test::PtyPeer& pty = *pty_;
   if (step == QLatin1String("open")) {
     Click("按钮_开关");
-    return pty.ReadFor(2000, 6) == "ATE0\r\n";
+    if (pty.ReadFor(2000, 6) != "ATE0\r\n") return false;
+    // A module answers its echo-off before anything else is asked.
+    pty.Write("\r\nOK\r\n");
+    return QTest::qWaitFor([this] { return app_->Window().MonitorBytes().endsWith("OK\r\n"); },
+                           2000);
   }
   if (step == QLatin1String("open fails")) {
     qputenv("ZELMORAN_COM1", "/nonexistent/zelmoran-tty");

@@ -128,17 +128,17 @@ void MonitorTest::helpReplacesTheLogWithTheGuide() {
 void MonitorTest::clearDuringAReplyStillLogsTheWholeReply() {
   zel::test::FakePort port;
   zel::ModuleDialogue dialogue(*window_, port);
-  dialogue.SendToModule("AT\r\n", true);
+  dialogue.SwitchEchoOff();
 
-  const QByteArray reply = "\r\nMMS SENDING...\r\n";
-  for (char c : reply.left(8)) dialogue.OnModuleByte(static_cast<uint8_t>(c));
+  const QByteArray reply = "ATE0\r\n\r\nOK\r\n";
+  for (char c : reply.left(8)) dialogue.Channel().OnModuleByte(static_cast<uint8_t>(c));
   QTest::mouseClick(zel::test::Control<QPushButton>(window_.get(), "按钮_清空"), Qt::LeftButton);
   QVERIFY(window_->MonitorBytes().isEmpty());
   QVERIFY(Monitor()->toPlainText().isEmpty());
-  for (char c : reply.mid(8)) dialogue.OnModuleByte(static_cast<uint8_t>(c));
+  for (char c : reply.mid(8)) dialogue.Channel().OnModuleByte(static_cast<uint8_t>(c));
 
-  QCOMPARE(window_->MonitorBytes(), zel::expected::GprsLabel() + reply);
-  QCOMPARE(window_->StatusCaption(), zel::expected::StatusMmsSending());
+  QCOMPARE(window_->MonitorBytes(), zel::expected::GprsLabelBreak() + reply);
+  QCOMPARE(window_->StatusCaption(), zel::expected::StatusEchoOff());
 }
 
 QTEST_MAIN(MonitorTest)

@@ -163,6 +163,15 @@ class ModsimE2eTest : public QObject {
                                 << "\r\n+CSQ: 5,99\r\n" + kOk;
     QTest::newRow("error on prefix")
         << QStringList{"--error-on", "AT+CO"} << QByteArray("AT+COPS?") << error;
+    QTest::newRow("stated error on prefix")
+        << QStringList{"--cme-error-on", "AT+ESIMS:10"} << QByteArray("AT+ESIMS?")
+        << QByteArray("\r\n+CME ERROR: 10\r\n");
+    QTest::newRow("a line said before an answer")
+        << QStringList{"--say-before", "AT+ESIMS:\\r\\nCall Ready\\r\\n"} << QByteArray("AT+ESIMS?")
+        << "\r\nCall Ready\r\n\r\n+ESIMS: 1\r\n" + kOk;
+    QTest::newRow("a line said before a reply line")
+        << QStringList{"--say-before", "+ESIMS:\\r\\n+CGEV: ME PDN ACT 1\\r\\n"}
+        << QByteArray("AT+ESIMS?") << "\r\n+CGEV: ME PDN ACT 1\r\n\r\n+ESIMS: 1\r\n" + kOk;
     QTest::newRow("silent on prefix")
         << QStringList{"--silent-on", "AT+CSQ"} << QByteArray("AT+CSQ") << QByteArray();
     QTest::newRow("silent module") << QStringList{"--silent"} << QByteArray("ATE0") << QByteArray();
@@ -378,11 +387,12 @@ class ModsimE2eTest : public QObject {
     say("AT^MMSSEND=13800000000\r\n", "mms-outcome");
     heard += host.ReadUntil("MMS SEND OK\r\n");
 
-    // The codes a module sends on its own, spelled out here.
+    // The codes a module sends on its own, other makes' lines and made-up
+    // ones, spelled out here.
     static const QRegularExpression notice(
-        QStringLiteral("\r\n(RING|NO "
-                       "CARRIER|\\+(CRING|CLIP|CREG|CGREG|CEREG|CIEV|CMTI|CMT|CBM|CDS|CUSD|CTZV|"
-                       "EIND):[^\r\n]*)\r\n"));
+        QStringLiteral("\r\n(RING|NO CARRIER|Call Ready|"
+                       "\\+(CRING|CLIP|CREG|CGREG|CEREG|CIEV|CMTI|CMT|CBM|CDS|CUSD|CTZV|"
+                       "EIND|CGEV|CPIN|QIND|ECSQ|XYZ):[^\r\n]*)\r\n"));
     QString rest = QString::fromLatin1(heard);
     const qsizetype notices = rest.count(notice);
     rest.remove(notice);

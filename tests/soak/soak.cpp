@@ -48,11 +48,13 @@ enum class Fault {
   MmsFail,
   NoSim,
   Notices,
-  EchoAfterRestart
+  EchoAfterRestart,
+  StatedError
 };
-const char* const kFaultNames[] = {"hang-up", "silence", "noise",
-                                   "restart", "ERROR",   "MMS SEND FAIL",
-                                   "no SIM",  "notices", "echo after restart"};
+const char* const kFaultNames[] = {"hang-up",  "silence", "noise",
+                                   "restart",  "ERROR",   "MMS SEND FAIL",
+                                   "no SIM",   "notices", "echo after restart",
+                                   "CME ERROR"};
 constexpr int kFaults = int(std::size(kFaultNames));
 
 struct Outcome {
@@ -68,7 +70,20 @@ struct Road {
   std::unique_ptr<test::RecordedModule> module;
   Outcome check, send;
   bool sent = false;
+  QString refusal;  // ERROR, CME ERROR: the step and the module's words the runner names
 };
+
+// The step a refused command belongs to, as the runner names it.
+QString StepOf(const char* command) {
+  static const QList<QPair<const char*, const char*>> kSteps = {{"AT+ESIMS", "sim"},
+                                                                {"AT+CSQ", "signal"},
+                                                                {"AT^MMSUPSTART", "upload-start"},
+                                                                {"AT^MMSSEND", "mms"}};
+  for (const auto& [prefix, step] : kSteps) {
+    if (qstrcmp(prefix, command) == 0) return QLatin1String(step);
+  }
+  return {};
+}
 
 // Control bytes as \r, \n or \xHH, so a line shows what came.
 QByteArray Escaped(const QByteArray& bytes) {
@@ -133,6 +148,18 @@ void Draw(Road& road, QRandomGenerator& random, qsizetype pictureSize, const QLi
       const char* command = commands[random.bounded(4)];
       road.detail = QStringLiteral("to %1").arg(QLatin1String(command));
       road.moduleArgs << "--error-on" << command;
+      road.refusal = StepOf(command) + QStringLiteral(": ERROR");
+      break;
+    }
+    case Fault::StatedError: {
+      // A failure the module states with its cause (3GPP TS 27.007's +CME ERROR).
+      static const char* const commands[] = {"AT+ESIMS", "AT+CSQ", "AT^MMSUPSTART", "AT^MMSSEND"};
+      const char* command = commands[random.bounded(4)];
+      const int code = int(random.bounded(1, 800));
+      road.detail = QStringLiteral("%1 to %2").arg(code).arg(QLatin1String(command));
+      road.moduleArgs << "--cme-error-on"
+                      << QStringLiteral("%1:%2").arg(QLatin1String(command)).arg(code);
+      road.refusal = StepOf(command) + QStringLiteral(": +CME ERROR: %1").arg(code);
       break;
     }
     case Fault::MmsFail:
@@ -196,8 +223,8 @@ QString Judge(const Road& road, const QByteArray& picture) {
       }
       break;
     case Fault::Noise:
-      // Junk that lands before an awaited reply leaves it unrecognised (the
-      // dialogue matches most replies exactly): that reply is then missed.
+      // Junk that lands on the line of an awaited reply spoils that line:
+      // the reply is then missed.
       if (checked && delivered && pictureExact) return {};
       if (timedOut(road.check) && !road.sent) return {};
       if (checked && road.sent && timedOut(road.send)) return {};
@@ -212,9 +239,11 @@ QString Judge(const Road& road, const QByteArray& picture) {
       }
       break;
     case Fault::Error:
+    case Fault::StatedError:
+      // Refused: the step ends at once, named, with the module's words.
       if (road.detail.contains(QLatin1String("AT^MMS"))) {
-        if (checked && road.sent && is(road.send, 1, QStringLiteral("ERROR"))) return {};
-      } else if (is(road.check, 1, QStringLiteral("ERROR")) && !road.sent) {
+        if (checked && road.sent && is(road.send, 1, road.refusal)) return {};
+      } else if (is(road.check, 1, road.refusal) && !road.sent) {
         return {};
       }
       break;

@@ -148,7 +148,7 @@ void AppRig::SetTap(std::function<void(uint8_t)> tap) {
   // The same wiring as the App's own, with the tap in front of the dispatcher.
   app_->Port().SetByteHandler([this](uint8_t byte) {
     if (tap_) tap_(byte);
-    app_->Dialogue().OnModuleByte(byte);
+    app_->Dialogue().Channel().OnModuleByte(byte);
   });
 }
 

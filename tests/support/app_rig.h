@@ -41,7 +41,6 @@ class AppRig {
 
   App& app() { return *app_; }
   ui::MainWindow& Window() { return app_->Window(); }
-  const LinkState& State() const { return app_->Dialogue().State(); }
   ModsimProcess& Sim() { return sim_; }
   QString TempPath(const QString& name) const { return dir_.filePath(name); }
   // Writes `content` to the rig's file `name`; its path, empty on failure.

@@ -79,6 +79,8 @@ ZEL_EXPECTED_TEXT(PictureNotUploaded, "\r\n请先上传图片！\r\n")
 ZEL_EXPECTED_TEXT(TitleNotSendable, "\r\n彩信标题含有无法发送的字符！\r\n")
 // The module answered the upload start with an error.
 ZEL_EXPECTED_TEXT(UploadRefusedByModule, "\r\n模块拒绝了图片上传！\r\n")
+// Then the module's words, then "\r\n": a connection-test query refused.
+ZEL_EXPECTED_TEXT(QueryRefusedPrefix, "\r\n模块拒绝了查询：")
 // The picture file no longer held the bytes measured when it was chosen.
 ZEL_EXPECTED_TEXT(PictureChangedDuringUpload, "\r\n图片文件在上传过程中发生了变化！\r\n")
 

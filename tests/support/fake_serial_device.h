@@ -15,9 +15,12 @@ namespace zel::test {
 
 class FakeSerialDevice : public SerialDevice {
  public:
-  QByteArray unread;   // received, not yet taken by ReadAvailable
-  QByteArray txQueue;  // handed to the driver, not yet transmitted
-  QByteArray wire;     // what reached the module
+  QByteArray unread;  // received, not yet taken by ReadAvailable
+  // Handed to the driver, not yet transmitted; and what reached the module.
+  // The driver transmits in its own time: by a Drain, or when asked how
+  // much it still holds (a raw write asks on a later turn of the loop).
+  mutable QByteArray txQueue;
+  mutable QByteArray wire;
   bool open = false;
   QString openedPath;
   // Runs inside WaitWritten: lets a test break the device mid-write.
@@ -59,6 +62,10 @@ class FakeSerialDevice : public SerialDevice {
   bool Drain(int) override {
     wire += std::exchange(txQueue, {});
     return open;
+  }
+  qint64 DriverQueued() const override {
+    wire += std::exchange(txQueue, {});
+    return 0;
   }
   QByteArray ReadAvailable() override { return std::exchange(unread, {}); }
 };

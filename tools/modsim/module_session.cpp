@@ -84,9 +84,30 @@ void ModuleSession::Reply(QByteArrayView reply) {
     Notice(notices_.Perhaps(kChance));
     const qsizetype gap = reply.indexOf(kBetweenLines, from);
     const qsizetype end = gap < 0 ? reply.size() : gap + words::kLineEnd.size();
+    SayBeforeLine(reply.sliced(from, end - from));
     line_.Transmit(reply.sliced(from, end - from));
     if (gap < 0) return;
     from = end;
+  }
+}
+
+void ModuleSession::Say(const QByteArray& text) {
+  line_.Transmit(text);
+  line_.Event("say " + QByteArray::number(text.size()));
+}
+
+void ModuleSession::SayBeforeAnswer(QByteArrayView command) {
+  for (const SimOptions::SayBefore& say : options_.sayBefore) {
+    if (say.key.startsWith(words::kAt) && command.startsWith(say.key)) Say(say.text);
+  }
+}
+
+void ModuleSession::SayBeforeLine(QByteArrayView framedLine) {
+  if (options_.sayBefore.isEmpty()) return;
+  QByteArrayView text = framedLine;
+  while (text.startsWith(words::kLineEnd)) text = text.sliced(words::kLineEnd.size());
+  for (const SimOptions::SayBefore& say : options_.sayBefore) {
+    if (!say.key.startsWith(words::kAt) && text.startsWith(say.key)) Say(say.text);
   }
 }
 
@@ -155,6 +176,7 @@ void ModuleSession::ReceiveCommandByte(char c, qint64 nowUs) {
 void ModuleSession::RunCommand(const QByteArray& line, qint64 nowUs) {
   const ReplyRow* row = FindReplyRow(table_, line);
   if (!row || row->action == SessionAction::Swallow) return;
+  SayBeforeAnswer(line);
   if (!Accept(row->action, line)) {
     Reply(words::kError);
     return;

@@ -46,6 +46,10 @@ class ModuleSession {
   // its lines, never inside one.
   void Reply(QByteArrayView reply);
   void Notice(const QByteArray& notice);
+  // --say-before: a line said before an answer, or before a reply line.
+  void Say(const QByteArray& text);
+  void SayBeforeAnswer(QByteArrayView command);
+  void SayBeforeLine(QByteArrayView framedLine);
   // The module restarts and its banner does not reach the host: echo is on
   // again, the picture is lost.
   void RestartSilently();

@@ -30,6 +30,7 @@ inline constexpr QByteArrayView kRevisionQuery = "AT+CGMR";      // 3GPP TS 27.0
 // Replies.
 inline constexpr QByteArrayView kOk = "\r\nOK\r\n";
 inline constexpr QByteArrayView kError = "\r\nERROR\r\n";
+inline constexpr QByteArrayView kCmeError = "+CME ERROR: ";  // 3GPP TS 27.007, then the code
 inline constexpr QByteArrayView kPictureUploadOk = "\r\nPICTURE UPLOAD OK\r\n";
 inline constexpr QByteArrayView kPictureDataError = "\r\nPICTURE DATA ERROR\r\n";
 inline constexpr QByteArrayView kMmsSending = "\r\nMMS SENDING...\r\n";
@@ -66,6 +67,15 @@ inline constexpr QByteArrayView kNotices[] = {
     "\r\n+CTZV: 32,0\r\n",
     "\r\n+EIND: 1\r\n",
     "\r\n+EIND: 2\r\n",
+    // What other makes say, and what no list names: a packet-domain event,
+    // the SIM's state, vendor indications.
+    "\r\n+CGEV: ME PDN ACT 1\r\n",
+    "\r\n+CPIN: READY\r\n",
+    "\r\n+QIND: SMS DONE\r\n",
+    "\r\n+ECSQ: 23,99\r\n",
+    "\r\nCall Ready\r\n",
 };
+// A made-up indication, on no list anywhere: "+XYZ: " and a number.
+inline constexpr QByteArrayView kMadeUpNotice = "+XYZ: ";
 
 }  // namespace zel::modsim::words

@@ -10,9 +10,13 @@ namespace {
 constexpr qint64 kShortestPauseUs = 20'000;
 constexpr qint64 kLongestPauseUs = 300'000;
 
+// One of the module's own words, or now and then a made-up line.
 QByteArray Pick(QRandomGenerator& random) {
   const auto count = quint32(std::size(words::kNotices));
-  return words::kNotices[random.bounded(count)].toByteArray();
+  const quint32 pick = random.bounded(count + 1);
+  if (pick < count) return words::kNotices[pick].toByteArray();
+  return words::kLineEnd.toByteArray() + words::kMadeUpNotice.toByteArray() +
+         QByteArray::number(random.bounded(1000u)) + words::kLineEnd.toByteArray();
 }
 
 }  // namespace

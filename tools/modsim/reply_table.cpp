@@ -41,6 +41,12 @@ ReplyTable BuildReplyTable(const SimOptions& o, int hostSession) {
     table.append({prefix, Match::Prefix, {}, SessionAction::Swallow});
   for (const QByteArray& prefix : o.errorOn)
     table.append({prefix, Match::Prefix, kError.toByteArray(), SessionAction::None});
+  for (const SimOptions::CmeError& e : o.cmeErrorOn) {
+    table.append(
+        {e.prefix, Match::Prefix,
+         kLineEnd.toByteArray() + kCmeError.toByteArray() + e.code + kLineEnd.toByteArray(),
+         SessionAction::None});
+  }
 
   const QByteArray ok = kOk.toByteArray();
   const QByteArray error = kError.toByteArray();

@@ -96,6 +96,24 @@ const QList<OptionRule>& Rules() {
          o.errorOn.append(v.toLocal8Bit());
          return !v.isEmpty();
        }},
+      {"--cme-error-on", "PREFIX:CODE",
+       "answer +CME ERROR: CODE to commands starting with PREFIX (repeatable)",
+       [](SimOptions& o, const QString& v) {
+         const qsizetype colon = v.lastIndexOf(QLatin1Char(':'));
+         if (colon <= 0 || colon + 1 >= v.size()) return false;
+         o.cmeErrorOn.append({v.left(colon).toLocal8Bit(), v.mid(colon + 1).toLocal8Bit()});
+         return true;
+       }},
+      {"--say-before", "KEY:TEXT",
+       "send TEXT (escapes as for say) before the answer to each command starting with KEY "
+       "(a KEY beginning with AT), or before each reply line starting with KEY (repeatable)",
+       [](SimOptions& o, const QString& v) {
+         const qsizetype colon = v.indexOf(QLatin1Char(':'));
+         if (colon <= 0 || colon + 1 >= v.size()) return false;
+         o.sayBefore.append(
+             {v.left(colon).toLocal8Bit(), Unescape(v.mid(colon + 1).toLocal8Bit())});
+         return true;
+       }},
       {"--silent-on", "PREFIX", "ignore commands starting with PREFIX, no reply (repeatable)",
        [](SimOptions& o, const QString& v) {
          o.silentOn.append(v.toLocal8Bit());
@@ -162,9 +180,10 @@ const QList<OptionRule>& Rules() {
          return true;
        }},
       {"--notices", "SEED",
-       "send unsolicited result codes (+CREG, +CIEV, RING, +CMTI, +EIND ...) at moments drawn from "
-       "SEED: on their own, between a command and its answer, between the lines of an answer; "
-       "never inside a picture upload or a reply",
+       "send unsolicited result codes (+CREG, +CIEV, RING, +CMTI, +EIND, +CGEV ...), other makes' "
+       "indications (+QIND, +ECSQ, Call Ready, +CPIN: READY) and made-up +XYZ: n lines at moments "
+       "drawn from SEED: on their own, between a command and its answer, between the lines of an "
+       "answer; never inside a picture upload or a reply",
        [](SimOptions& o, const QString& v) { return ToInt(v, 0, 0xFFFFFFFFLL, &o.noticesSeed); }},
       {"--echo-after-restart", nullptr,
        "after answering the first ATE0 of each opening, restart without a banner: echo is on again",

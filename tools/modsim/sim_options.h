@@ -25,8 +25,22 @@ struct SimOptions {
   QString pictureOut;  // where each received picture is written, if set
   QString record;      // every byte from the host is appended here, if set
   MmsOutcome mmsOutcome = MmsOutcome::Ok;
-  int mmsDelayMs = 200;        // between "MMS SENDING..." and the outcome
-  QList<QByteArray> errorOn;   // command prefixes answered with ERROR
+  int mmsDelayMs = 200;       // between "MMS SENDING..." and the outcome
+  QList<QByteArray> errorOn;  // command prefixes answered with ERROR
+  // Command prefixes answered with "+CME ERROR: <code>", and the code.
+  struct CmeError {
+    QByteArray prefix;
+    QByteArray code;
+  };
+  QList<CmeError> cmeErrorOn;
+  // A line said right before the answer to a command that begins with
+  // `key` (a key beginning with "AT"), or before every reply line that
+  // begins with it (any other key).
+  struct SayBefore {
+    QByteArray key;
+    QByteArray text;
+  };
+  QList<SayBefore> sayBefore;
   QList<QByteArray> silentOn;  // command prefixes swallowed without a reply
   bool silent = false;         // a dead module: it never answers anything
   int noise = 0;               // junk bytes sent right after the banner

@@ -1,6 +1,5 @@
 // The temporary rate switch: the flip of the next rate (and of the caption
-// drawn from it) and the flags of a click, and the completion that a bare OK
-// runs.
+// drawn from it) at a click, and what the module's answer to the switch does.
 
 #include "dialogue_rig.h"
 #include "support/expected.h"
@@ -21,7 +20,7 @@ void PutInPortOpenState(DialogueRig& rig) {
   rig.panel.portBoxEnabled = false;
   rig.panel.rateBoxEnabled = false;
   rig.panel.toggleCaption = expected::CaptionClose();
-  rig.dialogue.SetActionButtonsDisabled(false);
+  rig.dialogue.Show().SetActionButtonsDisabled(false);
   rig.panel.status = expected::StatusConnected();
 }
 
@@ -33,24 +32,22 @@ class BaudSwitchTest : public QObject {
   void click_data() {
     QTest::addColumn<SwitchRate>("rate");
     QTest::addColumn<QByteArrayList>("writes");
-    QTest::addColumn<int>("flags");
     QTest::addColumn<QByteArray>("captionAfter");
     QTest::newRow("115200bps") << SwitchRate::Bps115200 << QByteArrayList{"AT+IPR=115200\r\n"}
-                               << int(kBaud115200) << QByteArray("9600bps");
+                               << QByteArray("9600bps");
     QTest::newRow("9600bps") << SwitchRate::Bps9600 << QByteArrayList{"AT+IPR=9600\r\n"}
-                             << int(kBaud9600) << QByteArray("115200bps");
+                             << QByteArray("115200bps");
   }
   void click() {
     QFETCH(SwitchRate, rate);
     QFETCH(QByteArrayList, writes);
-    QFETCH(int, flags);
     QFETCH(QByteArray, captionAfter);
     DialogueRig rig;
     PutInPortOpenState(rig);
     rig.dialogue.Rate().SetNextSwitchRate(rate);
     rig.dialogue.Rate().SwitchModuleBaudRate();
     QCOMPARE(rig.Writes(), writes);
-    QCOMPARE(rig.Flags(), flags);
+    QCOMPARE(rig.Channel().PendingCount(), 1);
     QCOMPARE(rig.panel.baudCaption, captionAfter);
     QByteArrayList echoes;
     for (const QByteArray& w : writes) echoes << Sent(w);
@@ -61,13 +58,14 @@ class BaudSwitchTest : public QObject {
     QVERIFY(!rig.panel.rateBoxEnabled);
   }
 
-  // The flag is set and the next rate flips even when nothing could be written.
+  // The next rate flips even when nothing could be written; nothing then
+  // awaits an answer.
   void clickOnClosedPort() {
     DialogueRig rig;
     rig.port.open = false;
     rig.dialogue.Rate().SwitchModuleBaudRate();
     QVERIFY(rig.port.writes.isEmpty());
-    QCOMPARE(rig.Flags(), int(kBaud115200));
+    QCOMPARE(rig.Channel().PendingCount(), 0);
     QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
     QCOMPARE(rig.Appends(), QByteArrayList{Sent("AT+IPR=115200\r\n")});
   }
@@ -89,46 +87,43 @@ class BaudSwitchTest : public QObject {
     QCOMPARE(rig.panel.toggleCaption, expected::CaptionOpen());
     QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
     QCOMPARE(rig.panel.rateText, QStringLiteral("9600"));
-    QCOMPARE(rig.Flags(), 0);
-    QVERIFY(rig.State().receiveBuffer.IsEmpty());
+    QCOMPARE(rig.Channel().PendingCount(), 0);
   }
 
+  // Two clicks before an answer: the module answers in order, so the first
+  // OK completes the first switch, whose close ends the second.
   void twoClicksBeforeTheOk() {
     DialogueRig rig;
     PutInPortOpenState(rig);
     rig.dialogue.Rate().SwitchModuleBaudRate();
     rig.dialogue.Rate().SwitchModuleBaudRate();
     QCOMPARE(rig.Writes(), (QByteArrayList{"AT+IPR=115200\r\n", "AT+IPR=9600\r\n"}));
-    QCOMPARE(rig.Flags(), int(kBaud115200 | kBaud9600));
+    QCOMPARE(rig.Channel().PendingCount(), 2);
     QCOMPARE(rig.panel.baudCaption, QByteArray("115200bps"));
 
     rig.Feed(kOk);
-    QCOMPARE(rig.Flags(), 0);
-    QCOMPARE(QByteArrayList(rig.panel.statuses),
-             (QByteArrayList{expected::StatusRate9600Set(), expected::StatusRate115200Set()}));
-    QCOMPARE(rig.panel.status, expected::StatusRate115200Set());
+    QCOMPARE(rig.Channel().PendingCount(), 0);
+    QCOMPARE(QByteArrayList(rig.panel.statuses), QByteArrayList{expected::StatusRate115200Set()});
     QCOMPARE(rig.port.closeCalls, 1);
   }
 
-  // An OK that answers the upload start streams the picture; the switch
-  // waits for the next bare OK.
-  void uploadStartTakesTheFirstOk() {
+  // An OK goes to the command it answers, never to another that awaits one:
+  // a switch written after an upload start waits for its own.
+  void okAnswersItsOwnCommand() {
     DialogueRig rig;
     PutInPortOpenState(rig);
-    int streams = 0;
-    rig.dialogue.SetPictureStreamer([&] { ++streams; });
+    int answered = 0;
+    rig.Channel().Send(
+        {.bytes = "AT^MMSUPSTART\r\n", .onAnswer = [&answered](const AtAnswer&) { ++answered; }});
     rig.dialogue.Rate().SwitchModuleBaudRate();
-    rig.dialogue.SetUploadStartPending(true);
 
     rig.Feed(kOk);
-    QCOMPARE(streams, 1);
-    QCOMPARE(rig.Flags(), int(kBaud115200));
+    QCOMPARE(answered, 1);
     QCOMPARE(rig.port.closeCalls, 0);
     QVERIFY(rig.panel.AllActionButtonsDisabled(false));
 
     rig.Feed(kOk);
-    QCOMPARE(streams, 1);
-    QCOMPARE(rig.Flags(), 0);
+    QCOMPARE(answered, 1);
     QCOMPARE(rig.port.closeCalls, 1);
   }
 
@@ -136,46 +131,45 @@ class BaudSwitchTest : public QObject {
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("completed");
     QTest::addColumn<bool>("logged");
-    QTest::addColumn<int>("flagsAfter");
+    QTest::addColumn<int>("pendingAfter");
     QTest::addColumn<QByteArray>("captionAfter");
     QTest::newRow("bare OK") << kOk << true << true << 0 << QByteArray("9600bps");
     // Refused: the module keeps its rate; the button offers the same switch.
     QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n") << false << true << 0
                            << QByteArray("115200bps");
+    QTest::newRow("+CME ERROR") << QByteArray("\r\n+CME ERROR: 4\r\n") << false << true << 0
+                                << QByteArray("115200bps");
+    // An echo line gone wrong is a notice; the OK after it still answers.
     QTest::newRow("OK after the echoed command, ended by CR only")
-        << QByteArray("AT+IPR=115200\r\r\nOK\r\n") << false << false << int(kBaud115200)
-        << QByteArray("9600bps");
-    // The echo as it was sent is set aside: the OK after it stands alone.
+        << QByteArray("AT+IPR=115200\r\r\nOK\r\n") << true << true << 0 << QByteArray("9600bps");
     QTest::newRow("OK after the echoed command")
         << QByteArray("AT+IPR=115200\r\n\r\nOK\r\n") << true << true << 0 << QByteArray("9600bps");
-    QTest::newRow("silence") << QByteArray() << false << false << int(kBaud115200)
-                             << QByteArray("9600bps");
+    QTest::newRow("silence") << QByteArray() << false << false << 1 << QByteArray("9600bps");
   }
   void answerToTheSwitch() {
     QFETCH(QByteArray, answer);
     QFETCH(bool, completed);
     QFETCH(bool, logged);
-    QFETCH(int, flagsAfter);
+    QFETCH(int, pendingAfter);
     QFETCH(QByteArray, captionAfter);
     DialogueRig rig;
     PutInPortOpenState(rig);
     rig.answers = {{"AT+IPR=115200\r\n", answer}};
     rig.dialogue.Rate().SwitchModuleBaudRate();
     rig.Deliver();
-    QCOMPARE(rig.Flags(), flagsAfter);
+    QCOMPARE(rig.Channel().PendingCount(), pendingAfter);
     QCOMPARE(rig.port.closeCalls, completed ? 1 : 0);
     QCOMPARE(rig.panel.appends.size() > 1, logged);
     QCOMPARE(rig.panel.baudCaption, captionAfter);
   }
 
-  // A refused switch clears both flags when two clicks set them; the caption
-  // is back where it stood before the clicks. A later bare OK, answering
-  // something else, completes nothing.
+  // A refused switch ends: the caption offers the refused rate again, and a
+  // later bare OK, answering something else, completes nothing.
   void refusedSwitchWaitsForNoOk_data() {
     QTest::addColumn<int>("clicks");
     QTest::addColumn<QByteArray>("captionAfter");
     QTest::newRow("one click, 115200") << 1 << QByteArray("115200bps");
-    QTest::newRow("two clicks") << 2 << QByteArray("115200bps");
+    QTest::newRow("two clicks, each refused") << 2 << QByteArray("9600bps");
   }
   void refusedSwitchWaitsForNoOk() {
     QFETCH(int, clicks);
@@ -183,10 +177,10 @@ class BaudSwitchTest : public QObject {
     DialogueRig rig;
     PutInPortOpenState(rig);
     for (int i = 0; i < clicks; ++i) rig.dialogue.Rate().SwitchModuleBaudRate();
-    rig.Feed("\r\nERROR\r\n");
-    QCOMPARE(rig.Flags(), 0);
+    for (int i = 0; i < clicks; ++i) rig.Feed("\r\nERROR\r\n");
+    QCOMPARE(rig.Channel().PendingCount(), 0);
     QCOMPARE(rig.panel.baudCaption, captionAfter);
-    rig.dialogue.SendToModule("AT\r\n", true);
+    rig.Channel().Send({.bytes = "AT\r\n"});
     rig.Feed(kOk);
     QCOMPARE(rig.port.closeCalls, 0);
     QVERIFY(rig.panel.statuses.isEmpty());
@@ -201,7 +195,7 @@ class BaudSwitchTest : public QObject {
     rig.dialogue.Rate().SwitchModuleBaudRate();
     QCOMPARE(rig.panel.baudCaption, QByteArray("115200bps"));
     rig.Feed("\r\nERROR\r\n");
-    QCOMPARE(rig.Flags(), 0);
+    QCOMPARE(rig.Channel().PendingCount(), 0);
     QCOMPARE(rig.panel.baudCaption, QByteArray("9600bps"));
   }
 };

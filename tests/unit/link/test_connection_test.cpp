@@ -51,14 +51,66 @@ class ConnectionTestTest : public QObject {
                    {"AT+COPS?\r\n", operatorAnswer},
                    {"AT+CSQ\r\n", kCsq23}};
     rig.dialogue.Test().Start();
-    QVERIFY(rig.State().simQueryPending);
+    QCOMPARE(rig.Channel().PendingCount(), 1);
     rig.Deliver();
     QCOMPARE(rig.Appends(), monitor);
-    QCOMPARE(rig.Flags(), 0);
-    QVERIFY(rig.State().receiveBuffer.IsEmpty());
+    QCOMPARE(rig.Channel().PendingCount(), 0);
     // The test reports in the monitor only.
     QVERIFY(rig.panel.statuses.isEmpty());
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
+  }
+
+  // What a module says beyond any list, before each of the three answers,
+  // changes no verdict: each line is a notice in the monitor, in its place.
+  void noticesBeforeTheAnswersChangeNothing() {
+    DialogueRig rig;
+    const QByteArray cpin = "\r\n+CPIN: READY\r\n", ready = "\r\nCall Ready\r\n",
+                     ecsq = "\r\n+ECSQ: 23,99\r\n";
+    rig.answers = {{"AT+ESIMS?\r\n", cpin + kSimYes},
+                   {"AT+COPS?\r\n", ready + kCopsYes},
+                   {"AT+CSQ\r\n", ecsq + kCsq23}};
+    rig.dialogue.Test().Start();
+    rig.Deliver();
+    QCOMPARE(rig.Appends(),
+             (QByteArrayList{Sent("AT+ESIMS?\r\n"), Replied(cpin), Replied(kSimYes),
+                             expected::VerdictSimPresent(), Sent("AT+COPS?\r\n"), Replied(ready),
+                             Replied(kCopsYes), expected::VerdictRegistered(), Sent("AT+CSQ\r\n"),
+                             Replied(ecsq), Replied(kCsq23), expected::VerdictSignalNormal()}));
+    QCOMPARE(rig.events.Notices(),
+             (QByteArrayList{"notice +CPIN: +CPIN: READY", "notice Call Ready: Call Ready",
+                             "notice +ECSQ: +ECSQ: 23,99"}));
+  }
+
+  // A failure the module states ends the test at once, with a line that
+  // says so; the test can run again.
+  void refusedQueryEndsTheTest_data() {
+    QTest::addColumn<QByteArray>("query");
+    QTest::addColumn<QByteArray>("error");
+    QTest::newRow("SIM query, SIM not inserted")
+        << QByteArray("AT+ESIMS?\r\n") << QByteArray("+CME ERROR: 10");
+    QTest::newRow("operator query, ERROR") << QByteArray("AT+COPS?\r\n") << QByteArray("ERROR");
+    QTest::newRow("signal query, +CME ERROR")
+        << QByteArray("AT+CSQ\r\n") << QByteArray("+CME ERROR: 30");
+  }
+  void refusedQueryEndsTheTest() {
+    QFETCH(QByteArray, query);
+    QFETCH(QByteArray, error);
+    DialogueRig rig;
+    rig.answers = {{"AT+ESIMS?\r\n", kSimYes}, {"AT+COPS?\r\n", kCopsYes}};
+    const QByteArray refusal = "\r\n" + error + "\r\n";
+    rig.answers[query] = refusal;
+    rig.dialogue.Test().Start();
+    rig.Deliver();
+    QCOMPARE(rig.Appends().mid(rig.Appends().size() - 3),
+             (QByteArrayList{Sent(query), Replied(refusal),
+                             expected::QueryRefusedPrefix() + error + "\r\n"}));
+    QCOMPARE(rig.Writes().last(), query);
+    QCOMPARE(rig.Channel().PendingCount(), 0);
+    QCOMPARE(rig.events.said.last(), "refused " + query.trimmed() + ": " + error);
+
+    rig.answers[query] = kSimNo;
+    rig.dialogue.Test().Start();
+    QCOMPARE(rig.Writes().last(), QByteArray("AT+ESIMS?\r\n"));
   }
 
   // Every entry comes with its kind: a front end formats by kind, never by
@@ -73,98 +125,75 @@ class ConnectionTestTest : public QObject {
     QCOMPARE(rig.panel.appends.last(), expected::VerdictSimAbsent());
   }
 
+  // The whole chain, to the signal answer given here.
   void signalVerdict_data() {
+    QTest::addColumn<QByteArray>("front");
     QTest::addColumn<QByteArray>("answer");
     QTest::addColumn<bool>("normal");
     const auto csq = [](const char* figure) {
       return QByteArray("\r\n+CSQ: ") + figure + ",99\r\n\r\nOK\r\n";
     };
-    QTest::newRow("6") << csq("6") << false;
-    QTest::newRow("7") << csq("7") << true;
-    QTest::newRow("23") << csq("23") << true;
-    QTest::newRow("29") << csq("29") << true;
-    QTest::newRow("30") << csq("30") << false;
-    QTest::newRow("31") << csq("31") << false;
-    QTest::newRow("99") << csq("99") << false;
-    QTest::newRow("no comma") << QByteArray("\r\n+CSQ: 23\r\n\r\nOK\r\n") << false;
-    QTest::newRow("no comma after the figure, one before the answer")
-        << QByteArray("x,\r\n+CSQ: 23\r\n\r\nOK\r\n") << false;
-    QTest::newRow("no figure") << QByteArray("\r\n+CSQ: ,99\r\n\r\nOK\r\n") << false;
-    // The figure is read after "+CSQ:", wherever the answer stands: bytes
-    // in front of it (an echo nobody sent, a stray byte, other text with a
-    // comma or a space) no longer move it.
+    const QByteArray none;
+    QTest::newRow("6") << none << csq("6") << false;
+    QTest::newRow("7") << none << csq("7") << true;
+    QTest::newRow("23") << none << csq("23") << true;
+    QTest::newRow("29") << none << csq("29") << true;
+    QTest::newRow("30") << none << csq("30") << false;
+    QTest::newRow("31") << none << csq("31") << false;
+    QTest::newRow("99") << none << csq("99") << false;
+    QTest::newRow("no comma") << none << QByteArray("\r\n+CSQ: 23\r\n\r\nOK\r\n") << false;
+    QTest::newRow("no comma after the figure, one in a line before the answer")
+        << QByteArray("x,\r\n") << QByteArray("\r\n+CSQ: 23\r\n\r\nOK\r\n") << false;
+    QTest::newRow("no figure") << none << QByteArray("\r\n+CSQ: ,99\r\n\r\nOK\r\n") << false;
+    // The figure is read after "+CSQ:", wherever the answer stands: lines in
+    // front of it (an echo, other text with a comma or a space, a notice)
+    // are no part of the answer, and a stray line break only frames it.
     QTest::newRow("echoed command in front")
-        << QByteArray("AT+CSQ\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
-    QTest::newRow("stray byte in front") << QByteArray("\n\r\n+CSQ: 15,99\r\n\r\nOK\r\n") << true;
+        << QByteArray("AT+CSQ\r\n") << QByteArray("\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
+    QTest::newRow("stray byte in front")
+        << none << QByteArray("\n\r\n+CSQ: 15,99\r\n\r\nOK\r\n") << true;
     QTest::newRow("text with a comma and a space in front")
-        << QByteArray("a, b\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
+        << QByteArray("a, b\r\n") << QByteArray("\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
     QTest::newRow("a notice in front")
-        << QByteArray("\r\n+CIEV: 2,3\r\n\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
-    QTest::newRow("two spaces") << QByteArray("\r\n+CSQ:  23,99\r\n\r\nOK\r\n") << true;
-    QTest::newRow("no space") << QByteArray("\r\n+CSQ:23,99 \r\n\r\nOK\r\n") << true;
+        << QByteArray("\r\n+CIEV: 2,3\r\n") << QByteArray("\r\n+CSQ: 23,99\r\n\r\nOK\r\n") << true;
+    QTest::newRow("two spaces") << none << QByteArray("\r\n+CSQ:  23,99\r\n\r\nOK\r\n") << true;
+    QTest::newRow("no space") << none << QByteArray("\r\n+CSQ:23,99 \r\n\r\nOK\r\n") << true;
     QTest::newRow("full-width figure")
-        << QByteArray("\r\n+CSQ: \xA3\xB2\xA3\xB3,99\r\n\r\nOK\r\n") << true;
-    QTest::newRow("full-width space before the figure") << QByteArray(
+        << none << QByteArray("\r\n+CSQ: \xA3\xB2\xA3\xB3,99\r\n\r\nOK\r\n") << true;
+    QTest::newRow("full-width space before the figure") << none
+                                                        << QByteArray(
                                                                "\r\n+CSQ:\xA1\xA1"
                                                                "29,99\r\n\r\nOK\r\n")
                                                         << true;
   }
   void signalVerdict() {
+    QFETCH(QByteArray, front);
     QFETCH(QByteArray, answer);
     QFETCH(bool, normal);
     DialogueRig rig;
-    rig.dialogue.Test().SetSignalQueryPending(true);
-    rig.Feed(answer);
-    // A notice in front was set aside, and logged, before the answer.
-    const QByteArray notice = "\r\n+CIEV: 2,3\r\n";
-    QByteArrayList appends;
-    if (answer.startsWith(notice)) appends << Replied(notice);
-    appends << Replied(answer.mid(appends.isEmpty() ? 0 : notice.size()))
+    rig.answers = {{"AT+ESIMS?\r\n", kSimYes},
+                   {"AT+COPS?\r\n", kCopsYes},
+                   {"AT+CSQ\r\n", front + answer}};
+    rig.dialogue.Test().Start();
+    rig.Deliver();
+    QByteArrayList appends{Sent("AT+CSQ\r\n")};
+    if (!front.isEmpty()) appends << Replied(front);
+    appends << Replied(answer)
             << (normal ? expected::VerdictSignalNormal() : expected::VerdictSignalAbnormal());
-    QCOMPARE(rig.Appends(), appends);
-    QVERIFY(!rig.State().signalQueryPending);
-    QVERIFY(rig.port.writes.isEmpty());
+    QCOMPARE(rig.Appends().mid(rig.Appends().size() - appends.size()), appends);
+    QCOMPARE(rig.Writes().size(), 3);
   }
 
-  // The SIM step's query empties the buffer, so the operator row, tested
-  // later in the same call, waits for its own answer.
-  void nextStepWaitsForItsOwnAnswer() {
+  // Asked again while a query awaits: the query goes out again, and its
+  // one answer moves the chain on once.
+  void clickWhileAQueryAwaits() {
     DialogueRig rig;
-    rig.SetFlags(kSim | kOperator);
-    const QByteArray both = "\r\n+ESIMS: 1\r\n+COPS: 0,0,\"X\"\r\n\r\nOK\r\n";
-    rig.Feed(both);
-    QCOMPARE(rig.Appends(),
-             (QByteArrayList{Replied(both), expected::VerdictSimPresent(), Sent("AT+COPS?\r\n")}));
-    QCOMPARE(rig.Flags(), int(kOperator));
-  }
-
-  // No step times out: a flag waits across an error, a closed port and a
-  // reopening, and the late answer resumes the chain.
-  void flagsOutliveErrorsAndPortClose() {
-    DialogueRig rig;
-    rig.port.open = false;
     rig.dialogue.Test().Start();
-    QVERIFY(rig.port.writes.isEmpty());
-    QCOMPARE(rig.Appends(), QByteArrayList{Sent("AT+ESIMS?\r\n")});
-    QVERIFY(rig.State().simQueryPending);
-
-    rig.Feed("\r\nERROR\r\n");
-    QVERIFY(rig.State().simQueryPending);
-
-    rig.port.open = true;
+    rig.dialogue.Test().Start();
+    QCOMPARE(rig.Writes(), (QByteArrayList{"AT+ESIMS?\r\n", "AT+ESIMS?\r\n"}));
     rig.Feed(kSimYes);
-    QCOMPARE(rig.Writes(), QByteArrayList{"AT+COPS?\r\n"});
-    QCOMPARE(rig.Flags(), int(kOperator));
-  }
-
-  void clickDuringTestKeepsTheOtherFlags() {
-    DialogueRig rig;
-    rig.SetFlags(kOperator | kSignal | kBaud9600);
-    rig.Feed("noise");
-    rig.dialogue.Test().Start();
-    QCOMPARE(rig.Flags(), int(kSim | kOperator | kSignal | kBaud9600));
-    QCOMPARE(rig.Writes(), QByteArrayList{"AT+ESIMS?\r\n"});
-    QVERIFY(rig.State().receiveBuffer.IsEmpty());
+    QCOMPARE(rig.Writes().last(), QByteArray("AT+COPS?\r\n"));
+    QCOMPARE(rig.Channel().PendingCount(), 1);
   }
 };
 

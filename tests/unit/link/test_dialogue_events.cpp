@@ -1,7 +1,7 @@
 // The dialogue's named events, as a front end without a window hears them:
-// which reply matched, which verdict the connection test gave, the rate
-// switch's end, and every received byte. The module's answers are spelled
-// out as a module sends them.
+// which reply a handler recognised, which verdict the connection test gave,
+// the rate switch's end, the notices by kind, a refusal, and every received
+// byte. The module's answers are spelled out as a module sends them.
 
 #include "dialogue_rig.h"
 #include "link/dialogue_events.h"
@@ -38,10 +38,13 @@ class Recorder : public DialogueEvents {
     events << QStringLiteral("verdict %1").arg(QLatin1String(names[int(verdict)]));
   }
   void RateSwitched(int rate) override { events << QStringLiteral("rate %1").arg(rate); }
-  void LineSetAside(zel::AsideLine kind, const QByteArray& bytes) override {
-    events << QStringLiteral("%1 [%2]").arg(kind == zel::AsideLine::Echo ? QLatin1String("echo")
-                                                                         : QLatin1String("notice"),
-                                            QString::fromLatin1(bytes.toPercentEncoding()));
+  void Notice(QByteArrayView kind, const QByteArray& bytes) override {
+    events << QStringLiteral("notice %1 [%2]")
+                  .arg(QString::fromLatin1(kind), QString::fromLatin1(bytes.toPercentEncoding()));
+  }
+  void ModuleRefused(const QByteArray& command, const QByteArray& line) override {
+    events << QStringLiteral("refused %1 [%2]")
+                  .arg(QString::fromLatin1(command.trimmed()), QString::fromLatin1(line));
   }
 };
 
@@ -108,7 +111,7 @@ void DialogueEventsTest::connectionTest() {
 
   DialogueRig rig;
   Recorder recorder;
-  rig.dialogue.SetEvents(&recorder);
+  rig.dialogue.Channel().SetEvents(&recorder);
   rig.answers = {{"AT+ESIMS?\r\n", sim}, {"AT+COPS?\r\n", op}, {"AT+CSQ\r\n", signal}};
   rig.dialogue.Test().Start();
   for (int step = 0; step < 3; ++step) rig.Deliver();
@@ -116,53 +119,44 @@ void DialogueEventsTest::connectionTest() {
 }
 
 void DialogueEventsTest::replies_data() {
+  QTest::addColumn<bool>("echoOffAwaits");
   QTest::addColumn<QByteArray>("received");
   QTest::addColumn<QStringList>("expected");
 
+  // A line before the banner is a line of its own.
   QTest::newRow("banner after noise")
-      << QByteArray("xx\r\n+EIND: 128  ready!\r\n")
-      << QStringList{"reply Banner [xx%0D%0A%2BEIND%3A%20128%20%20ready%21]"};
+      << false << QByteArray("xx\r\n+EIND: 128  ready!\r\n")
+      << QStringList{"notice other [xx%0D%0A]", "reply Banner [%2BEIND%3A%20128%20%20ready%21]"};
   QTest::newRow("echo off confirmed")
-      << QByteArray("ATE0\r\n\r\nOK\r\n")
+      << true << QByteArray("ATE0\r\n\r\nOK\r\n")
       << QStringList{"reply EchoOffConfirmed [ATE0%0D%0A%0D%0AOK%0D%0A]"};
-  QTest::newRow("bare OK") << QByteArray("\r\nOK\r\n") << QStringList{"reply Ok [%0D%0AOK%0D%0A]"};
-  QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n")
-                         << QStringList{"reply Error [%0D%0AERROR%0D%0A]"};
-  QTest::newRow("picture confirmed")
-      << QByteArray("\r\nPICTURE UPLOAD OK\r\n")
-      << QStringList{"reply PictureUploadOk [%0D%0APICTURE%20UPLOAD%20OK%0D%0A]"};
-  QTest::newRow("picture refused")
-      << QByteArray("\r\nPICTURE DATA ERROR\r\n")
-      << QStringList{"reply PictureDataError [%0D%0APICTURE%20DATA%20ERROR%0D%0A]"};
-  QTest::newRow("file system")
-      << QByteArray("\r\nFile system ERROR!\r\n")
-      << QStringList{"reply FileSystemError [%0D%0AFile%20system%20ERROR%21%0D%0A]"};
-  QTest::newRow("MMS sending, then sent")
-      << QByteArray("\r\nMMS SENDING...\r\n\r\nMMS SEND OK\r\n")
-      << QStringList{"reply MmsSending [%0D%0AMMS%20SENDING...%0D%0A]",
-                     "reply MmsSendOk [%0D%0AMMS%20SEND%20OK%0D%0A]"};
-  QTest::newRow("MMS failed") << QByteArray("\r\nMMS SEND FAIL\r\n")
-                              << QStringList{"reply MmsSendFail [%0D%0AMMS%20SEND%20FAIL%0D%0A]"};
-  // A SIM answer nobody awaits matches nothing.
-  QTest::newRow("unawaited answer") << kSimAnswer << QStringList{};
-  // What the module says on its own is heard as a line set aside, before
-  // the reply after it.
-  QTest::newRow("notice, then OK")
-      << QByteArray("\r\n+CIEV: 2,3\r\n\r\nOK\r\n")
-      << QStringList{"notice [%0D%0A%2BCIEV%3A%202%2C3%0D%0A]", "reply Ok [%0D%0AOK%0D%0A]"};
-  QTest::newRow("notice between MMS SENDING... and its outcome")
-      << QByteArray("\r\nMMS SENDING...\r\n\r\nRING\r\n\r\nMMS SEND OK\r\n")
-      << QStringList{"reply MmsSending [%0D%0AMMS%20SENDING...%0D%0A]", "notice [%0D%0ARING%0D%0A]",
-                     "reply MmsSendOk [%0D%0AMMS%20SEND%20OK%0D%0A]"};
+  QTest::newRow("echo off, the bare OK")
+      << true << QByteArray("\r\nOK\r\n") << QStringList{"reply EchoOffConfirmed [%0D%0AOK%0D%0A]"};
+  QTest::newRow("echo off refused")
+      << true << QByteArray("ATE0\r\n\r\nERROR\r\n") << QStringList{"refused ATE0 [ERROR]"};
+  // An answer nobody awaits is notices, line by line; so is an outcome.
+  QTest::newRow("unawaited answer")
+      << false << kSimAnswer
+      << QStringList{"notice other [%0D%0A%2BESIMS%3A%201%0D%0A]", "notice other [%0D%0AOK%0D%0A]"};
+  QTest::newRow("unawaited outcome")
+      << false << QByteArray("\r\nPICTURE UPLOAD OK\r\n")
+      << QStringList{"notice other [%0D%0APICTURE%20UPLOAD%20OK%0D%0A]"};
+  // What the module says on its own is heard as a notice, before the
+  // answer after it.
+  QTest::newRow("notice, then OK") << true << QByteArray("\r\n+CIEV: 2,3\r\n\r\nOK\r\n")
+                                   << QStringList{"notice +CIEV [%0D%0A%2BCIEV%3A%202%2C3%0D%0A]",
+                                                  "reply EchoOffConfirmed [%0D%0AOK%0D%0A]"};
 }
 
 void DialogueEventsTest::replies() {
+  QFETCH(bool, echoOffAwaits);
   QFETCH(QByteArray, received);
   QFETCH(QStringList, expected);
 
   DialogueRig rig;
   Recorder recorder;
-  rig.dialogue.SetEvents(&recorder);
+  rig.dialogue.Channel().SetEvents(&recorder);
+  if (echoOffAwaits) rig.dialogue.SwitchEchoOff();
   rig.Feed(received);
   QCOMPARE(recorder.events, expected);
   QCOMPARE(recorder.bytes, received.size());
@@ -172,12 +166,12 @@ void DialogueEventsTest::replies() {
 void DialogueEventsTest::echo() {
   DialogueRig rig;
   Recorder recorder;
-  rig.dialogue.SetEvents(&recorder);
+  rig.dialogue.Channel().SetEvents(&recorder);
   rig.answers = {{"AT+ESIMS?\r\n", "AT+ESIMS?\r\n" + kSimAnswer}, {"AT+COPS?\r\n", QByteArray()}};
   rig.dialogue.Test().Start();
   rig.Deliver();
   QCOMPARE(recorder.events,
-           (QStringList{"echo [AT%2BESIMS%3F%0D%0A]",
+           (QStringList{"notice echo [AT%2BESIMS%3F%0D%0A]",
                         "reply SimAnswer [%0D%0A%2BESIMS%3A%201%0D%0A%0D%0AOK%0D%0A]",
                         "verdict SimPresent"}));
 }
@@ -185,7 +179,7 @@ void DialogueEventsTest::echo() {
 void DialogueEventsTest::rateSwitch() {
   DialogueRig rig;
   Recorder recorder;
-  rig.dialogue.SetEvents(&recorder);
+  rig.dialogue.Channel().SetEvents(&recorder);
   rig.answers = {{"AT+IPR=115200\r\n", "\r\nOK\r\n"}};
   rig.dialogue.Rate().SetNextSwitchRate(zel::SwitchRate::Bps115200);
   rig.dialogue.Rate().SwitchModuleBaudRate();

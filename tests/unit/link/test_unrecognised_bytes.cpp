@@ -1,7 +1,9 @@
-// Bytes the module sent that no reply row logs: handed to the panel while it
-// shows them, when a send or a close empties the buffer and after a quiet
-// second, each byte once; a later reply row logs only what was not shown.
-// Without the display the log is as it always was.
+// Bytes the module sent that are no complete line (noise, a line cut short):
+// handed to the panel while it shows them, when a command is written, when
+// the port closes and after a quiet second, each byte once; the line they
+// turn out to begin is logged without what was shown. Without the display
+// the log is as it always was. A complete line is always logged, as a reply
+// or a notice, never as unrecognised bytes.
 
 #include "dialogue_rig.h"
 #include "link/non_printing.h"
@@ -19,7 +21,7 @@ class UnrecognisedBytesTest : public QObject {
  private slots:
   void escapedOnOneLine_data();
   void escapedOnOneLine();
-  void unknownReplyIsHandedOverWhenASendEmptiesTheBuffer();
+  void partialLineIsHandedOverWhenACommandIsWritten();
   void quietSecondHandsOverWhatIsHeld();
   void replyRowLogsOnlyWhatWasNotShown();
   void closeHandsOverWhatIsHeld();
@@ -43,16 +45,17 @@ void UnrecognisedBytesTest::escapedOnOneLine() {
   QCOMPARE(EscapeNonPrinting(bytes), shown);
 }
 
-void UnrecognisedBytesTest::unknownReplyIsHandedOverWhenASendEmptiesTheBuffer() {
+void UnrecognisedBytesTest::partialLineIsHandedOverWhenACommandIsWritten() {
   DialogueRig rig;
   rig.panel.showsUnrecognised = true;
-  rig.Feed(ex::kUnknownReply);
+  const QByteArray cut = ex::kUnknownReply.chopped(2);  // its line end never came
+  rig.Feed(cut);
   QVERIFY(rig.panel.unrecognised.isEmpty());  // still being received
-  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
-  QCOMPARE(rig.panel.unrecognised, QList<QByteArray>{ex::kUnknownReply});
+  rig.dialogue.SwitchEchoOff();
+  QCOMPARE(rig.panel.unrecognised, QList<QByteArray>{cut});
   QCOMPARE(rig.panel.Monitor(), zel::expected::PcLabel() + zel::expected::kEchoOff.toByteArray());
-  // Emptied: the next send has nothing to hand over.
-  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
+  // Dropped with the write: the next has nothing to hand over.
+  rig.dialogue.SwitchEchoOff();
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 
@@ -64,8 +67,8 @@ void UnrecognisedBytesTest::quietSecondHandsOverWhatIsHeld() {
   QVERIFY(rig.panel.unrecognised.isEmpty());
   QTRY_COMPARE_WITH_TIMEOUT(rig.panel.unrecognised,
                             QList<QByteArray>{QByteArray("\x81\x82garbage")}, 10000);
-  // Handed over once: the send that empties the buffer adds nothing.
-  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
+  // Handed over once: the write that drops the line adds nothing.
+  rig.dialogue.SwitchEchoOff();
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 
@@ -74,9 +77,9 @@ void UnrecognisedBytesTest::replyRowLogsOnlyWhatWasNotShown() {
   rig.panel.showsUnrecognised = true;
   rig.Feed("noise");
   QTRY_COMPARE_WITH_TIMEOUT(rig.panel.unrecognised, QList<QByteArray>{QByteArray("noise")}, 10000);
-  // The banner is a "contains" row: it logs the whole buffer, less what the
-  // operator has already seen.
-  rig.Feed(zel::expected::kBanner.toByteArray());
+  // The banner completes the line the noise began: it is logged less what
+  // the operator has already seen.
+  rig.Feed(zel::expected::kBanner.toByteArray() + "\r\n");
   QCOMPARE(rig.panel.appends.value(0),
            zel::expected::GprsLabel() + zel::expected::kBanner.toByteArray());
   QCOMPARE(rig.panel.unrecognised.size(), 1);
@@ -85,26 +88,25 @@ void UnrecognisedBytesTest::replyRowLogsOnlyWhatWasNotShown() {
 void UnrecognisedBytesTest::closeHandsOverWhatIsHeld() {
   DialogueRig rig;
   rig.panel.showsUnrecognised = true;
-  rig.Feed(ex::kUnknownReply);
-  rig.dialogue.ReportUnrecognisedBytes();  // the port is about to close
-  QCOMPARE(rig.panel.unrecognised, QList<QByteArray>{ex::kUnknownReply});
-  // The bytes stay in the buffer (nothing but a send or a row empties it),
-  // and are not handed over again.
-  QCOMPARE(rig.State().receiveBuffer.Bytes(), ex::kUnknownReply);
-  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
+  const QByteArray cut = ex::kUnknownReply.chopped(2);
+  rig.Feed(cut);
+  rig.dialogue.ClosePort();
+  QCOMPARE(rig.panel.unrecognised, QList<QByteArray>{cut});
+  rig.port.open = true;
+  rig.dialogue.SwitchEchoOff();
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 
 void UnrecognisedBytesTest::withoutTheDisplayNothingIsHandedOverAndTheLogIsWhole() {
   DialogueRig rig;
   rig.Feed("noise");
-  rig.dialogue.ReportUnrecognisedBytes();
+  rig.Channel().ReportUnrecognisedBytes();
   QTest::qWait(1200);  // a quiet second passes
   QVERIFY(rig.panel.unrecognised.isEmpty());
-  rig.Feed(zel::expected::kBanner.toByteArray());
+  rig.Feed(zel::expected::kBanner.toByteArray() + "\r\n");
   QCOMPARE(rig.panel.appends.value(0),
            zel::expected::GprsLabel() + "noise" + zel::expected::kBanner.toByteArray());
-  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
+  rig.dialogue.SwitchEchoOff();
   QVERIFY(rig.panel.unrecognised.isEmpty());
 }
 
@@ -113,8 +115,8 @@ void UnrecognisedBytesTest::matchedRepliesAreNotUnrecognised() {
   rig.panel.showsUnrecognised = true;
   rig.Feed("\r\nOK\r\n");
   rig.Feed("\r\nERROR\r\n");
-  rig.dialogue.SendToModule(zel::expected::kEchoOff.toByteArray(), true);
-  rig.dialogue.ReportUnrecognisedBytes();
+  rig.dialogue.SwitchEchoOff();
+  rig.Channel().ReportUnrecognisedBytes();
   QVERIFY2(rig.panel.unrecognised.isEmpty(), rig.panel.unrecognised.join('|').constData());
   QCOMPARE(rig.panel.appends.value(0), zel::expected::GprsLabel() + "\r\nOK\r\n");
   QCOMPARE(rig.panel.appends.value(1), zel::expected::GprsLabel() + "\r\nERROR\r\n");

@@ -14,8 +14,10 @@
 #include "support/picture_files.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <functional>
 #include <optional>
 
@@ -36,10 +38,9 @@ struct MmsRig {
   static inline const QByteArray kEndCommand = "AT^MMSUPEND\r\n";
 
   MmsRig() {
-    dialogue.SetActionButtonsDisabled(false);  // the port is open
+    dialogue.Show().SetActionButtonsDisabled(false);  // the port is open
   }
 
-  const LinkState& State() const { return dialogue.State(); }
   const UploadState& Picture() const { return upload.State(); }
 
   QString WriteFile(const QString& name, const QByteArray& content) {
@@ -58,10 +59,20 @@ struct MmsRig {
     return path;
   }
 
-  // What the dispatcher does on the module's OK to the upload-start command.
+  void Feed(QByteArrayView bytes) {
+    for (char c : bytes) dialogue.Channel().OnModuleByte(static_cast<uint8_t>(c));
+  }
+
+  // The module's OK to the upload-start command, and the stream it starts,
+  // run to its end (the end command, or none when it was cut). The OK's own
+  // line in the monitor is the upload start's; it is checked and left out.
   void ModuleAnswersOk() {
-    dialogue.SetUploadStartPending(false);
-    upload.StreamPicture();
+    const qsizetype before = panel.appends.size();
+    Feed("\r\nOK\r\n");
+    if (panel.appends.value(before) == Replied("\r\nOK\r\n")) panel.appends.removeAt(before);
+    if (panel.kinds.size() > before) panel.kinds.removeAt(before);
+    const QDeadlineTimer deadline(10000);
+    while (upload.Streaming() && !deadline.hasExpired()) QTest::qWait(1);
   }
 };
 

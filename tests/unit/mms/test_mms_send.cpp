@@ -13,6 +13,8 @@ class MmsSendTest : public QObject {
  private slots:
   void refusedOrSent_data();
   void refusedOrSent();
+  void outcome_data();
+  void outcome();
 };
 
 void MmsSendTest::refusedOrSent_data() {
@@ -87,9 +89,49 @@ void MmsSendTest::refusedOrSent() {
   QCOMPARE(rig.panel.appends, QList<QByteArray>{sent ? Sent(command) : message});
   QCOMPARE(rig.port.writes, sent ? QList<QByteArray>{command} : QList<QByteArray>{});
   // Every MMS needs its own upload; a refusal keeps the picture.
-  QCOMPARE(rig.State().pictureUploaded, sent ? false : uploaded);
+  QCOMPARE(rig.dialogue.PictureUploaded(), sent ? false : uploaded);
   QVERIFY(rig.panel.AllActionButtonsDisabled(sent));
   QVERIFY(rig.panel.statuses.isEmpty());
+}
+
+void MmsSendTest::outcome_data() {
+  QTest::addColumn<QByteArray>("module");
+  QTest::addColumn<QList<QByteArray>>("replies");
+  QTest::addColumn<QList<QByteArray>>("statuses");
+  namespace ex = zel::expected;
+  const QByteArray sending = "\r\nMMS SENDING...\r\n", event = "\r\n+CGEV: ME PDN ACT 1\r\n";
+  // A packet-domain event between the interim line and the outcome is a
+  // notice: the outcome still shows, and the buttons come back.
+  QTest::newRow("sent, an event before the outcome")
+      << sending + event + "\r\nMMS SEND OK\r\n"
+      << QList<QByteArray>{Replied(sending), Replied(event), Replied("\r\nMMS SEND OK\r\n")}
+      << QList<QByteArray>{ex::StatusMmsSending(), ex::StatusMmsSent()};
+  QTest::newRow("failed") << sending + "\r\nMMS SEND FAIL\r\n"
+                          << QList<QByteArray>{Replied(sending), Replied("\r\nMMS SEND FAIL\r\n")}
+                          << QList<QByteArray>{ex::StatusMmsSending(), ex::StatusMmsFailed()};
+  // A failure the module states ends the send as a failed one.
+  QTest::newRow("ERROR") << QByteArray("\r\nERROR\r\n")
+                         << QList<QByteArray>{Replied("\r\nERROR\r\n")}
+                         << QList<QByteArray>{ex::StatusMmsFailed()};
+  QTest::newRow("+CMS ERROR") << QByteArray("\r\n+CMS ERROR: 500\r\n")
+                              << QList<QByteArray>{Replied("\r\n+CMS ERROR: 500\r\n")}
+                              << QList<QByteArray>{ex::StatusMmsFailed()};
+}
+
+void MmsSendTest::outcome() {
+  QFETCH(QByteArray, module);
+  QFETCH(QList<QByteArray>, replies);
+  QFETCH(QList<QByteArray>, statuses);
+  MmsRig rig;
+  rig.panel.recipients = "13800000000";
+  rig.dialogue.SetPictureUploaded(true);
+  rig.sender.SendMms();
+  QVERIFY(rig.panel.AllActionButtonsDisabled(true));
+  rig.Feed(module);
+  QCOMPARE(rig.panel.appends.mid(1), replies);
+  QCOMPARE(rig.panel.statuses, statuses);
+  QVERIFY(rig.panel.AllActionButtonsDisabled(false));
+  QCOMPARE(rig.dialogue.Channel().PendingCount(), 0);
 }
 
 QTEST_GUILESS_MAIN(MmsSendTest)

@@ -99,7 +99,7 @@ void PictureStreamTest::writesFollowTheTable() {
   QCOMPARE(s.chunkBuffer, length > 0 ? QByteArray(1, '\0') : QByteArray());
   QCOMPARE(rig.panel.progressPosition, 0);
   QVERIFY(!rig.upload.Streaming());
-  QVERIFY(!rig.dialogue.LineHeldForStream());
+  QVERIFY(!rig.dialogue.Channel().Held());
   QVERIFY(rig.panel.AllActionButtonsDisabled(false));
 }
 
@@ -185,13 +185,9 @@ void PictureStreamTest::endCommandWaitsAfterTheLastData() {
     }
   };
 
-  QList<int> asked;
-  rig.dialogue.SetWaitObserver([&](int ms) { asked.append(ms); });
-
   sinceData.start();
   rig.ModuleAnswersOk();
 
-  QCOMPARE(asked, QList<int>{zel::expected::kEndCommandPauseMs});
   QVERIFY2(waited >= zel::expected::kEndCommandPauseMs, qPrintable(QString::number(waited)));
 }
 
@@ -245,7 +241,7 @@ void PictureStreamTest::pictureChangedAfterChoosing() {
   namespace ex = zel::expected;
   MmsRig rig;
   ChangeRecorder recorder;
-  rig.dialogue.SetEvents(&recorder);
+  rig.dialogue.Channel().SetEvents(&recorder);
   const QString path = rig.Upload(chosen);
   rig.WriteFile(QFileInfo(path).fileName(), PictureBytes(streamed));
   rig.port.writes.clear();
@@ -270,7 +266,7 @@ void PictureStreamTest::pictureChangedAfterChoosing() {
 void PictureStreamTest::unchangedPictureSaysNothingMore() {
   MmsRig rig;
   ChangeRecorder recorder;
-  rig.dialogue.SetEvents(&recorder);
+  rig.dialogue.Channel().SetEvents(&recorder);
   rig.Upload(1000);
   rig.panel.appends.clear();
   rig.ModuleAnswersOk();
@@ -294,7 +290,7 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
   QFETCH(bool, disabledAfter);
   MmsRig rig;
   rig.Upload(1000);
-  rig.dialogue.SetActionButtonsDisabled(disabledBefore);
+  rig.dialogue.Show().SetActionButtonsDisabled(disabledBefore);
   rig.dialogue.SetPictureUploaded(true);  // an earlier picture, ready to send
   rig.panel.recipients = "13800000000";
   rig.chooser.next = rig.WriteFile("other.jpg", PictureBytes(300));
@@ -309,12 +305,14 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
     rig.upload.BeginPictureUpload();
     rig.sender.SendMms();
-    // Held back, not written: false, and no echo yet.
-    QVERIFY(!rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));  // connection test
-    QVERIFY(!rig.dialogue.SendToModule("AT+CSQ\r\n", true));     // its next step
-    rig.dialogue.SetUploadStartPending(false);
+    // Held back in the queue, not written, and no echo yet.
+    const qsizetype written = rig.port.writes.size(), shown = rig.panel.appends.size();
+    rig.dialogue.Channel().Send({.bytes = "AT+ESIMS?\r\n"});  // connection test
+    rig.dialogue.Channel().Send({.bytes = "AT+CSQ\r\n"});     // its next step
+    QCOMPARE(rig.port.writes.size(), written);
+    QCOMPARE(rig.panel.appends.size(), shown);
     rig.upload.StreamPicture();  // a stray OK must not start a second stream
-    if (outcomeMidStream) rig.dialogue.SetActionButtonsDisabled(false);
+    if (outcomeMidStream) rig.dialogue.Show().SetActionButtonsDisabled(false);
     QVERIFY(rig.panel.AllActionButtonsDisabled(true));
   };
   rig.port.onWrite = [&](const QByteArray& data) {
@@ -336,15 +334,16 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
                                                  Sent(sim), Sent(signal)}));
   // Neither the picture data nor the commands sent back to back discard what
   // the module said meanwhile; only the end command, a command of its own, does.
-  QCOMPARE(rig.port.keepingInput,
+  QCOMPARE(rig.port.raw,
            (QList<QByteArray>{PictureBytes(1000).left(256), PictureBytes(1000).mid(256, 256),
-                              PictureBytes(1000).mid(512), sim, signal, sim, signal}));
+                              PictureBytes(1000).mid(512)}));
+  QCOMPARE(rig.port.keepingInput, (QList<QByteArray>{sim, signal, sim, signal}));
   QCOMPARE(rig.chooser.calls, choices);
-  QVERIFY(rig.State().pictureUploaded);
+  QVERIFY(rig.dialogue.PictureUploaded());
   QCOMPARE(rig.Picture().pictureLength, 1000);
   QVERIFY(rig.panel.AllActionButtonsDisabled(disabledAfter));
   // The line is free again once the stream is over.
-  QVERIFY(rig.dialogue.SendToModule("AT+ESIMS?\r\n", true));
+  rig.dialogue.Channel().Send({.bytes = "AT+ESIMS?\r\n"});
   QCOMPARE(rig.port.writes.last(), sim);
 }
 
@@ -353,7 +352,7 @@ void PictureStreamTest::closingWindowEndsTheStreamAtOnce_data() {
   QTest::addColumn<int>("closeAfterMs");  // -1: at the stream's first dispatch
   QTest::addColumn<QList<int>>("dataWrites");
   QTest::newRow("between chunks") << 1000 << -1 << QList<int>{256};
-  QTest::newRow("before a small picture's write") << 200 << -1 << QList<int>{};
+  QTest::newRow("after a small picture's write") << 200 << -1 << QList<int>{200};
   QTest::newRow("during the end wait") << 200 << 50 << QList<int>{200};
 }
 
@@ -370,7 +369,7 @@ void PictureStreamTest::closingWindowEndsTheStreamAtOnce() {
   std::map<ActionButton, bool> buttons;
   auto close = [&] {
     // A command that fell due just before: held back, and dropped with the window.
-    rig.dialogue.SendToModule("AT+CSQ\r\n", true);
+    rig.dialogue.Channel().Send({.bytes = "AT+CSQ\r\n"});
     rig.dialogue.BeginShutdown();
     appends = rig.panel.appends.size();
     statuses = rig.panel.statuses.size();
@@ -415,7 +414,7 @@ void PictureStreamTest::portClosedUnderTheStreamCutsThePicture() {
   QCOMPARE(rig.panel.status, expected::StatusUploaded(256));
   QCOMPARE(rig.panel.progressPosition, 0);
   QVERIFY(!rig.Picture().pictureFile->isOpen());
-  QVERIFY(!rig.dialogue.LineHeldForStream());
+  QVERIFY(!rig.dialogue.Channel().Held());
 }
 
 void PictureStreamTest::moduleRestartStopsTheStreamAtOnce_data() {
@@ -424,15 +423,16 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce_data() {
   QTest::addColumn<bool>("stepFellDue");    // a connection-test step fell due first
   QTest::addColumn<QList<int>>("dataWrites");
   QTest::newRow("between chunks") << 1000 << -1 << false << QList<int>{256};
-  QTest::newRow("before a small picture's write") << 200 << -1 << false << QList<int>{};
+  QTest::newRow("after a small picture's write") << 200 << -1 << false << QList<int>{200};
   QTest::newRow("during the end wait") << 1000 << 40 << false << QList<int>{256, 256, 488};
   QTest::newRow("between chunks, a step held back") << 1000 << -1 << true << QList<int>{256};
 }
 
 // The start-up banner in the middle of a picture: the module restarted, is
-// out of upload mode and echoes again. Not one more picture byte, no end
-// command; the banner is logged and the echo-off goes out; the picture counts
-// as not uploaded and the status line says why the upload stopped.
+// out of upload mode, echoes again and forgot every command it was given.
+// Not one more picture byte, no end command, and nothing held back; the
+// banner is logged and the echo-off goes out; the picture counts as not
+// uploaded and the status line says why the upload stopped.
 void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   QFETCH(int, length);
   QFETCH(int, restartAfterMs);
@@ -441,21 +441,17 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   namespace ex = zel::expected;
   MmsRig rig;
   rig.Upload(length);
-  rig.dialogue.SetPictureUploaded(true);  // an earlier picture, lost with the restart
+  rig.dialogue.SetPictureUploaded(true);         // an earlier picture, lost with the restart
+  if (stepFellDue) rig.dialogue.Test().Start();  // its SIM query awaits the answer
   rig.port.writes.clear();
   rig.panel.appends.clear();
 
   const QByteArray banner = "\r\n" + ex::kBanner.toByteArray() + "\r\n";
   const QByteArray simAnswer = "\r\n+ESIMS: 1\r\n" + ex::kOk.toByteArray();
-  auto feed = [&](const QByteArray& bytes) {
-    for (char c : bytes) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
-  };
+  auto feed = [&](const QByteArray& bytes) { rig.Feed(bytes); };
   auto restart = [&] {
     QVERIFY(rig.upload.Streaming());
-    if (stepFellDue) {
-      rig.dialogue.Test().SetSimQueryPending(true);
-      feed(simAnswer);  // the SIM step: its operator query is held back
-    }
+    if (stepFellDue) feed(simAnswer);  // the SIM step: its operator query is held back
     feed(banner);
   };
   bool armed = false;
@@ -470,11 +466,6 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
       QTimer::singleShot(restartAfterMs, qApp, restart);
     }
   };
-  if (length < 256) {
-    armed = true;
-    AtNextDispatch(restart);  // a small picture dispatches before its one write
-  }
-
   rig.ModuleAnswersOk();
 
   QList<QByteArray> expectedWrites;
@@ -489,41 +480,33 @@ void PictureStreamTest::moduleRestartStopsTheStreamAtOnce() {
   if (stepFellDue) {
     expectedAppends << ex::GprsLabel() + simAnswer << ex::VerdictSimPresent();
   }
-  // Logged as row 1 logs it: the buffer up to the banner's last character.
+  // Logged without the banner's closing line break; the echo-off follows.
   expectedAppends << ex::GprsLabel() + "\r\n" + ex::kBanner.toByteArray()
                   << ex::PcLabel() + echoOff;
-  if (stepFellDue) {
-    // The restarted module hears its echo-off first, then what was held back.
-    expectedWrites << ex::kOperatorQuery.toByteArray();
-    expectedAppends << ex::PcLabel() + ex::kOperatorQuery.toByteArray();
-  }
-  QCOMPARE(rig.port.writes, expectedWrites);
+  QTRY_COMPARE(rig.port.writes, expectedWrites);
   QCOMPARE(rig.panel.appends, expectedAppends);
   QCOMPARE(rig.panel.status, ex::StatusUploadCutByRestart());
-  const LinkState& s = rig.State();
-  QVERIFY(!s.pictureUploaded);
-  QVERIFY(!s.uploadStartPending);
-  QCOMPARE(s.operatorQueryPending, stepFellDue);
+  QVERIFY(!rig.dialogue.PictureUploaded());
+  QCOMPARE(rig.dialogue.Channel().PendingCount(), 1);  // the echo-off
   QVERIFY(!rig.Picture().pictureFile->isOpen());
   QCOMPARE(rig.panel.progressPosition, 0);
   QVERIFY(!rig.upload.Streaming());
-  QVERIFY(!rig.dialogue.LineHeldForStream());
+  QVERIFY(!rig.dialogue.Channel().Held());
   QVERIFY(rig.panel.AllActionButtonsDisabled(false));
 
   // The restarted module confirms the echo-off with its echo: logged, and the
   // status line keeps telling of the cut upload. A later confirmation shows.
   const QByteArray confirmed = ex::kEchoOffConfirmed.toByteArray();
-  rig.dialogue.SendToModule(ex::kEchoOff.toByteArray(), true);
   feed(confirmed);
   QCOMPARE(rig.panel.appends.last(), ex::GprsLabelBreak() + confirmed);
   QCOMPARE(rig.panel.status, ex::StatusUploadCutByRestart());
-  rig.dialogue.SendToModule(ex::kEchoOff.toByteArray(), true);
+  rig.dialogue.SwitchEchoOff();
   feed(confirmed);
   QCOMPARE(rig.panel.status, ex::StatusEchoOff());
 }
 
-// A reply that straddles a chunk is kept: picture writes neither empty the
-// buffer nor discard what the module sent meanwhile.
+// A reply that straddles a chunk is kept: picture writes neither drop the
+// line being received nor discard what the module sent meanwhile.
 void PictureStreamTest::replyStraddlingAChunkArrivesWhole() {
   namespace ex = zel::expected;
   MmsRig rig;
@@ -534,16 +517,14 @@ void PictureStreamTest::replyStraddlingAChunkArrivesWhole() {
   rig.port.onWrite = [&](const QByteArray& data) {
     if (data.size() != 256) return;
     const QByteArray part = rig.port.writes.size() == 1 ? reply.left(9) : reply.mid(9);
-    AtNextDispatch([&rig, part] {
-      for (char c : part) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
-    });
+    AtNextDispatch([&rig, part] { rig.Feed(part); });
   };
 
   rig.ModuleAnswersOk();
 
   QCOMPARE(rig.panel.appends, (QList<QByteArray>{ex::GprsLabel() + reply,
                                                  ex::PcLabel() + ex::kUploadEnd.toByteArray()}));
-  QCOMPARE(rig.port.keepingInput,
+  QCOMPARE(rig.port.raw,
            (QList<QByteArray>{PictureBytes(1000).left(256), PictureBytes(1000).mid(256, 256),
                               PictureBytes(1000).mid(512)}));
 }

@@ -59,15 +59,14 @@ void UploadStartTest::acceptedPictureIsMeasuredAndAnnounced() {
   rig.chooser.next = path;
   rig.upload.BeginPictureUpload();
 
-  const LinkState& s = rig.State();
   const UploadState& p = rig.Picture();
   QCOMPARE(rig.panel.statuses, QList<QByteArray>{expected::StatusPictureChosen()});
   QCOMPARE(rig.panel.appends,
            (QList<QByteArray>{expected::PictureLengthPrefix() + QByteArray::number(length) + "\r\n",
                               Sent(MmsRig::kStartCommand)}));
   QCOMPARE(rig.port.writes, QList<QByteArray>{MmsRig::kStartCommand});
-  QVERIFY(s.uploadStartPending);
-  QVERIFY(s.pictureUploaded);
+  QCOMPARE(rig.dialogue.Channel().PendingCount(), 1);
+  QVERIFY(rig.dialogue.PictureUploaded());
   QCOMPARE(p.pictureLength, length);
   QCOMPARE(p.chunkSize, 256);
   QCOMPARE(p.chunkCount, chunks);
@@ -92,18 +91,22 @@ void UploadStartTest::pictureOf100KIsRefusedAfterItsLength() {
   QFETCH(int, length);
   QFETCH(bool, pendingBefore);
   MmsRig rig;
-  rig.dialogue.SetUploadStartPending(pendingBefore);
+  if (pendingBefore) rig.Upload(1000, QStringLiteral("earlier.jpg"));
+  rig.panel.appends.clear();
+  rig.port.writes.clear();
 
   const QString path = rig.Upload(length);
 
-  const LinkState& s = rig.State();
   const UploadState& p = rig.Picture();
   QCOMPARE(rig.panel.appends,
            (QList<QByteArray>{expected::PictureLengthPrefix() + QByteArray::number(length) + "\r\n",
                               expected::PictureTooLarge()}));
   QVERIFY(rig.port.writes.isEmpty());
-  // A start still awaiting its OK is dropped with the refused picture.
-  QVERIFY(!s.uploadStartPending);
+  // A start still awaiting its OK is void with the refused picture: its OK
+  // streams nothing.
+  rig.Feed("\r\nOK\r\n");
+  QTest::qWait(200);
+  QVERIFY(rig.port.writes.isEmpty());
   QVERIFY(p.pictureFile);
   QVERIFY(!p.pictureFile->isOpen());
   QVERIFY(!ProcessHoldsOpen(path));
@@ -138,7 +141,6 @@ void UploadStartTest::unopenablePictureStopsSilently() {
   // an earlier start that still awaits its OK.
   rig.Upload(77 * 256 + 9, QStringLiteral("earlier.jpg"));
   rig.ModuleAnswersOk();
-  rig.dialogue.SetUploadStartPending(true);
   QCOMPARE(rig.Picture().chunkBuffer, QByteArray(1, '\0'));
   rig.panel.statuses.clear();
   rig.panel.appends.clear();
@@ -147,14 +149,12 @@ void UploadStartTest::unopenablePictureStopsSilently() {
   rig.chooser.next = path;
   rig.upload.BeginPictureUpload();
 
-  const LinkState& s = rig.State();
   const UploadState& p = rig.Picture();
 
   QCOMPARE(rig.panel.statuses, QList<QByteArray>{expected::StatusPictureChosen()});
   QVERIFY(rig.panel.appends.isEmpty());
   QVERIFY(rig.port.writes.isEmpty());
   QVERIFY(!p.pictureFile);
-  QVERIFY(!s.uploadStartPending);  // dropped: the earlier picture's file is closed
   QCOMPARE(p.pictureLength, 0);
   QCOMPARE(p.chunkCount, 0);
   QCOMPARE(p.tailLength, 0);
@@ -172,13 +172,12 @@ void UploadStartTest::cancelChangesNothing() {
   rig.chooser.next.reset();
   rig.upload.BeginPictureUpload();
 
-  const LinkState& s = rig.State();
   const UploadState& p = rig.Picture();
   QCOMPARE(rig.chooser.calls, 2);
   QVERIFY(rig.panel.statuses.isEmpty());
   QVERIFY(rig.panel.appends.isEmpty());
   QVERIFY(rig.port.writes.isEmpty());
-  QVERIFY(s.uploadStartPending);
+  QCOMPARE(rig.dialogue.Channel().PendingCount(), 1);
   QCOMPARE(p.pictureLength, 1000);
   QCOMPARE(p.chunkCount, 3);
   QCOMPARE(p.tailLength, 232);
@@ -231,54 +230,38 @@ void UploadStartTest::releaseFreesTheChunkBuffer() {
 
 void UploadStartTest::lateOkAfterARefusedPictureStreamsNothing_data() {
   QTest::addColumn<QString>("refused");
-  QTest::addColumn<bool>("rateSwitchPending");
-  QTest::newRow("100000 bytes") << "large" << false;
-  QTest::newRow("vanished") << "missing" << false;
-  QTest::newRow("100000 bytes, rate switch pending") << "large" << true;
-  QTest::newRow("vanished, rate switch pending") << "missing" << true;
+  QTest::newRow("100000 bytes") << "large";
+  QTest::newRow("vanished") << "missing";
 }
 
 // An upload start the module has not answered, then a picture that is
-// refused, then the module's late OK: nothing streams and no end command
-// goes out. The OK is logged and does what an OK does with no upload
-// pending: a pending rate switch completes.
+// refused, then the module's late OK: it answers that upload start, which
+// is void now. The OK is logged; nothing streams and no end command goes out.
 void UploadStartTest::lateOkAfterARefusedPictureStreamsNothing() {
   QFETCH(QString, refused);
-  QFETCH(bool, rateSwitchPending);
   namespace ex = zel::expected;
   MmsRig rig;
-  rig.dialogue.SetPictureStreamer([&rig] { rig.upload.StreamPicture(); });
   rig.Upload(1000, "first.jpg");
-  QVERIFY(rig.State().uploadStartPending);
-  rig.dialogue.Rate().SetBaud9600Pending(rateSwitchPending);
-
   if (refused == "large") {
     rig.Upload(100000, "large.jpg");
   } else {
     rig.chooser.next = rig.dir.filePath("gone.jpg");
     rig.upload.BeginPictureUpload();
   }
-  QVERIFY(!rig.State().uploadStartPending);
   rig.port.writes.clear();
   rig.panel.appends.clear();
   rig.panel.statuses.clear();
 
-  for (char c : ex::kOk) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
+  rig.Feed(ex::kOk);
+  QTest::qWait(200);
 
   QVERIFY(rig.port.writes.isEmpty());
   QCOMPARE(rig.panel.appends, QList<QByteArray>{ex::GprsLabel() + ex::kOk.toByteArray()});
   QVERIFY(!rig.upload.Streaming());
   QVERIFY(rig.panel.progressPositions.isEmpty());
-  if (rateSwitchPending) {
-    QCOMPARE(rig.panel.statuses, QList<QByteArray>{ex::StatusRate9600Set()});
-    QVERIFY(!rig.State().baud9600Pending);
-    QCOMPARE(rig.port.closeCalls, 1);
-    QVERIFY(rig.panel.AllActionButtonsDisabled(true));
-  } else {
-    QVERIFY(rig.panel.statuses.isEmpty());
-    QCOMPARE(rig.port.closeCalls, 0);
-    QVERIFY(rig.panel.AllActionButtonsDisabled(false));
-  }
+  QVERIFY(rig.panel.statuses.isEmpty());
+  QCOMPARE(rig.dialogue.Channel().PendingCount(), 0);
+  QVERIFY(rig.panel.AllActionButtonsDisabled(false));
 }
 
 void UploadStartTest::moduleRefusesTheUploadStart_data() {
@@ -289,7 +272,8 @@ void UploadStartTest::moduleRefusesTheUploadStart_data() {
   QTest::newRow("ERROR") << ex::kError.toByteArray() << QList<QByteArray>{} << false;
   QTest::newRow("file system error") << ex::kFileSystemError.toByteArray()
                                      << QList<QByteArray>{ex::StatusFileSystemError()} << false;
-  // The upload start takes the ERROR: the rate switch awaits its own answer.
+  // The upload start takes the ERROR: the rate switch written after it
+  // awaits its own answer.
   QTest::newRow("ERROR, rate switch pending")
       << ex::kError.toByteArray() << QList<QByteArray>{} << true;
 }
@@ -303,26 +287,24 @@ void UploadStartTest::moduleRefusesTheUploadStart() {
   QFETCH(bool, rateSwitchPending);
   namespace ex = zel::expected;
   MmsRig rig;
-  rig.dialogue.SetPictureStreamer([&rig] { rig.upload.StreamPicture(); });
-  rig.dialogue.SetPictureCloser([&rig] { rig.upload.ClosePicture(); });
   const QString path = rig.Upload(1000);
-  rig.dialogue.Rate().SetBaud9600Pending(rateSwitchPending);
+  if (rateSwitchPending) rig.dialogue.Rate().SwitchModuleBaudRate();
   QVERIFY(ProcessHoldsOpen(path));
   rig.panel.appends.clear();
   rig.panel.statuses.clear();
   rig.port.writes.clear();
 
-  for (char c : refusal) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
+  rig.Feed(refusal);
 
   QCOMPARE(rig.panel.appends,
            (QList<QByteArray>{ex::GprsLabel() + refusal, ex::UploadRefusedByModule()}));
   QCOMPARE(rig.panel.statuses, statuses);
-  QVERIFY(!rig.State().uploadStartPending);
-  QCOMPARE(rig.State().baud9600Pending, rateSwitchPending);
+  QCOMPARE(rig.dialogue.Channel().PendingCount(), rateSwitchPending ? 1 : 0);
   QVERIFY(!rig.Picture().pictureFile->isOpen());
   QVERIFY(!ProcessHoldsOpen(path));
 
-  for (char c : ex::kOk) rig.dialogue.OnModuleByte(static_cast<uint8_t>(c));
+  rig.Feed(ex::kOk);
+  QTest::qWait(200);
   QVERIFY(rig.port.writes.isEmpty());
   QVERIFY(!rig.upload.Streaming());
   QVERIFY(rig.panel.progressPositions.isEmpty());

@@ -107,17 +107,17 @@ class LineRecordTest : public QObject {
     FakePanel panel;
     FakePort port;
     ModuleDialogue dialogue(panel, port);
-    dialogue.SetRecorder(&lines.recorder);
-    dialogue.SendToModule(ex::kEchoOff.toByteArray(), true);
-    dialogue.HoldLineForStream();
-    QVERIFY(dialogue.SendPictureData(QByteArray(256, '\xFF')));
-    dialogue.SendToModule(ex::kSignalQuery.toByteArray(), true);  // held behind the stream
-    QVERIFY(dialogue.SendPictureData(QByteArray(40, 'x')));
-    QVERIFY(dialogue.SendStreamEndCommand(ex::kUploadEnd.toByteArray()));
-    dialogue.ReleaseLineAfterStream();
+    zel::AtChannel& channel = dialogue.Channel();
+    channel.SetRecorder(&lines.recorder);
+    channel.Send({.bytes = ex::kEchoOff.toByteArray()});
+    channel.HoldForRawData();
+    channel.WriteRawData(QByteArray(256, '\xFF'), [](bool) {});
+    channel.Send({.bytes = ex::kSignalQuery.toByteArray()});  // held behind the stream
+    channel.WriteRawData(QByteArray(40, 'x'), [](bool) {});
+    channel.ReleaseAfterRawData(zel::AtCommand{.bytes = ex::kUploadEnd.toByteArray()});
     port.open = false;
-    dialogue.SendToModule(ex::kSimQuery.toByteArray(), true);  // nothing reaches a closed port
-    QVERIFY(!dialogue.SendPictureData(QByteArray(8, 'x')));
+    channel.Send({.bytes = ex::kSimQuery.toByteArray()});  // nothing reaches a closed port
+    channel.WriteRawData(QByteArray(8, 'x'), [](bool) {});
     QCOMPARE(lines.list,
              (QList<QByteArray>{"10:00:00.001 > ATE0\\x0D\\x0A", "10:00:00.001 * 256",
                                 "10:00:00.001 * 40", "10:00:00.001 > AT^MMSUPEND\\x0D\\x0A",

@@ -70,10 +70,9 @@ class SerialDeliveryTest : public QObject {
     QCOMPARE(calls, expected.size());
   }
 
+  // A handler that turns an event loop of its own (nothing of the system's
+  // does) still gets the bytes after its own inside it, once each, in order.
   void handlerWaitingGetsFollowingBytesInsideItsWait() {
-    FakePanel panel;
-    FakePort unused;
-    ModuleDialogue dialogue(panel, unused);
     QList<QPair<char, int>> log;  // byte, wait depth at delivery
     int depth = 0;
     port_->SetByteHandler([&](uint8_t b) {
@@ -81,11 +80,11 @@ class SerialDeliveryTest : public QObject {
       if (b == 'a') {
         device_->Receive("XY");  // arrives while the handler is busy
         ++depth;
-        QVERIFY(dialogue.Delay(20));
+        QTest::qWait(20);
         --depth;
       } else if (b == 'c') {
         ++depth;
-        QVERIFY(dialogue.ProcessEvents());
+        QCoreApplication::processEvents();
         --depth;
       }
     });

@@ -8,6 +8,7 @@
 #include "support/fake_panel.h"
 #include "support/pty_peer.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -51,12 +52,7 @@ class PortToggleTest : public QObject {
   }
 
   void openShowsPortOpenAndSwitchesEchoOff() {
-    dialogue_->SetUploadStartPending(true);
     dialogue_->SetPictureUploaded(true);
-    // A rate switch left unanswered when the port was closed: its OK would
-    // otherwise be the echo-off's.
-    dialogue_->Rate().SetBaud115200Pending(true);
-    dialogue_->Rate().SetBaud9600Pending(true);
     station_->TogglePort();
 
     QVERIFY(port_->IsOpen());
@@ -65,11 +61,8 @@ class PortToggleTest : public QObject {
     QVERIFY(!panel_->portBoxEnabled);
     QVERIFY(!panel_->rateBoxEnabled);
     QVERIFY(panel_->AllActionButtonsDisabled(false));
-    QVERIFY(!dialogue_->State().uploadStartPending);
-    QVERIFY(!dialogue_->State().pictureUploaded);
-    QVERIFY(!dialogue_->State().baud115200Pending);
-    QVERIFY(!dialogue_->State().baud9600Pending);
-    QCOMPARE(panel_->Monitor(), expected::PcLabel() + "ATE0\r\n");
+    QVERIFY(!dialogue_->PictureUploaded());
+    QTRY_COMPARE(panel_->Monitor(), expected::PcLabel() + "ATE0\r\n");
     QCOMPARE(peer_->Read(300), QByteArray("ATE0\r\n"));
     QVERIFY(panel_->openFailures.isEmpty());
   }
@@ -85,11 +78,12 @@ class PortToggleTest : public QObject {
     before.c_oflag |= OPOST | ONLCR;
     QVERIFY(peer_->SetLineSettings(before));
     panel_->rateText = "115200";
-    QList<int> asked;
-    dialogue_->SetWaitObserver([&](int ms) { asked.append(ms); });
 
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
     station_->TogglePort();
     QVERIFY(port_->IsOpen());
+    QVERIFY(panel_->Monitor().isEmpty());  // not yet: the line's moment first
 
     const termios line = peer_->LineSettings();
     QCOMPARE(line.c_cflag & CSIZE, tcflag_t(CS8));
@@ -104,23 +98,28 @@ class PortToggleTest : public QObject {
     QCOMPARE(::cfgetospeed(&line), speed_t(B115200));
     QCOMPARE(::cfgetispeed(&line), speed_t(B115200));
 
-    QCOMPARE(asked, QList<int>{expected::kEchoOffAfterOpenMs});
+    QTRY_VERIFY(!panel_->Monitor().isEmpty());  // the echo-off, a moment later
+    QVERIFY(sinceOpen.elapsed() >= expected::kEchoOffAfterOpenMs);
     QCOMPARE(peer_->Read(300), QByteArray(expected::kEchoOff.toByteArray()));
   }
 
-  void closeShowsPortClosedAndKeepsFlags() {
+  // A close ends the conversation: what awaited an answer awaits none on
+  // the next line.
+  void closeShowsPortClosedAndEndsTheConversation() {
     station_->TogglePort();
     QVERIFY(port_->IsOpen());
-    dialogue_->Test().SetSimQueryPending(true);
-    dialogue_->Rate().SetBaud9600Pending(true);
+    QTRY_VERIFY(!panel_->Monitor().isEmpty());  // the echo-off, a moment later
+    QCOMPARE(peer_->Read(300), QByteArray("ATE0\r\n"));
+    station_->StartConnectionTest();
+    station_->SwitchModuleBaudRate();
     peer_->Read(100);
+    QCOMPARE(dialogue_->Channel().PendingCount(), 3);
 
     station_->TogglePort();
     QVERIFY(!port_->IsOpen());
     VerifyPortClosedState();
     QCOMPARE(panel_->status, expected::StatusDisconnected());
-    QVERIFY(dialogue_->State().simQueryPending);
-    QVERIFY(dialogue_->State().baud9600Pending);
+    QCOMPARE(dialogue_->Channel().PendingCount(), 0);
     QVERIFY(peer_->Read(100).isEmpty());  // nothing is said on close
   }
 
@@ -206,7 +205,7 @@ class PortToggleTest : public QObject {
              qPrintable(panel_->openFailures.first()));
     VerifyPortClosedState();
     QCOMPARE(panel_->status, QByteArray("unchanged"));
-    QVERIFY(!dialogue_->State().pictureUploaded);
+    QVERIFY(!dialogue_->PictureUploaded());
     QVERIFY(panel_->Monitor().isEmpty());
     QVERIFY(peer_->Read(100).isEmpty());
   }
@@ -222,8 +221,9 @@ class PortToggleTest : public QObject {
   }
 
   void closingWindowDuringTheWaitSendsNothing() {
-    dialogue_->BeginShutdown();
     station_->TogglePort();
+    dialogue_->BeginShutdown();
+    QTest::qWait(50);
     QVERIFY(!panel_->Monitor().contains(expected::PcLabel()));
     QVERIFY(peer_->Read(100).isEmpty());
   }
