@@ -120,8 +120,10 @@ void E2eCliPostgres::serverStoppedMidRun() {
   QVERIFY2(!err.contains("kept nowhere"), err.constData());
 
   // Each port's rounds from the first on, each once: the results it printed,
-  // and after them at most a round whose result came as the interrupt did
-  // (printed no more) and the one the interrupt cut short (aborted).
+  // and after them at most two rounds whose results came as the interrupt
+  // did (printed no more: one on its way to the printer, one its port ended
+  // before it heard the abort; a round takes a few milliseconds now that the
+  // job waits on no timer) and the one the interrupt cut short (aborted).
   QSqlDatabase db = pg.Connect(database);
   for (const QString& port : {one.Device(), two.Device()}) {
     int printed = 0;
@@ -132,7 +134,7 @@ void E2eCliPostgres::serverStoppedMidRun() {
     QCOMPARE(SqlNumber(db, "SELECT MIN(round)" + where), qint64(1));
     QCOMPARE(SqlNumber(db, "SELECT MAX(round)" + where), records);
     QVERIFY(SqlNumber(db, "SELECT COUNT(*)" + where + " AND outcome = 'pass'") >= printed);
-    QVERIFY2(records - printed <= 2, qPrintable(QString::number(records - printed)));
+    QVERIFY2(records - printed <= 3, qPrintable(QString::number(records - printed)));
     QCOMPARE(SqlNumber(db, "SELECT COUNT(*)" + where + " AND outcome NOT IN ('pass', 'aborted')"),
              qint64(0));
   }
