@@ -31,6 +31,10 @@ ModuleDialogue::ModuleDialogue(Panel& panel, ModulePort& port)
 void ModuleDialogue::SwitchEchoOff() { SendEchoOff(false); }
 
 void ModuleDialogue::SendEchoOff(bool lineEndFirst) {
+  // One echo-off serves every cause: a restart's that is still due would
+  // otherwise follow the commands written after this one, into a picture.
+  echoOffTimer_.stop();
+  echoOffAfterCut_ = false;
   // The picture bytes that reached a restarted module are a command line to
   // it, and one that met an "AT" in the picture is open still: a line end
   // first closes it, or the echo-off would only add to it.
