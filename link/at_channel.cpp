@@ -257,7 +257,7 @@ bool AtChannel::TakeInformation(QByteArrayView line, const QByteArray& frame, bo
   return false;
 }
 
-void AtChannel::Finish(PendingList::iterator it, AnswerEnd end, QByteArrayView line,
+void AtChannel::Finish(const PendingList::iterator& it, AnswerEnd end, QByteArrayView line,
                        const QByteArray& frame) {
   Awaiting done = std::move(*it);
   pending_.erase(it);

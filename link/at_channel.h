@@ -106,7 +106,7 @@ class AtChannel {
   bool TakeOutcome(QByteArrayView line, const QByteArray& frame);
   bool TakeFinal(QByteArrayView line, const QByteArray& frame);
   bool TakeInformation(QByteArrayView line, const QByteArray& frame, bool anyLine);
-  void Finish(PendingList::iterator it, AnswerEnd end, QByteArrayView line,
+  void Finish(const PendingList::iterator& it, AnswerEnd end, QByteArrayView line,
               const QByteArray& frame);
   void LogNotice(QByteArrayView kind, const QByteArray& frame);
   // The bytes of the line just ended, its framing before it included, less
