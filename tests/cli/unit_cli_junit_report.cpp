@@ -24,8 +24,8 @@ using zel::test::XmlElement;
 namespace {
 
 // "sim" or "sim:false" (its ok field), or "measurement:STEP:NAME:VALUE[:UNIT]".
-PortEvent Event(const QString& spec) {
-  const QStringList parts = spec.split(':');
+PortEvent Event(const QString& shorthand) {
+  const QStringList parts = shorthand.split(':');
   PortEvent event;
   event.name = parts[0];
   event.text = parts[0] + " said";
@@ -134,7 +134,7 @@ void UnitCliJunitReport::outcomes() {
                     made << record;
                     report.Add(record, conversation);
                   });
-  for (const QString& spec : events) book.Take(Event(spec));
+  for (const QString& shorthand : events) book.Take(Event(shorthand));
   if (exitCode >= 0) {
     PortEvent result = PortEvent::Result(0, exitCode, reason);
     result.elapsedMs = 1234;
