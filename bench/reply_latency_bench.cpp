@@ -122,8 +122,8 @@ int main(int argc, char* argv[]) {
   AppRig rig;
   if (!rig.StartOn(pty.SlavePath())) Figures::Fail("the window did not show");
 
-  // The next test starts once the tool has taken the signal answer: a click
-  // before that would send a query that discards the answer unread.
+  // The next test starts once the tool has taken the signal answer: each
+  // round measures one answer on its own.
   const AtChannel& channel = rig.app().Dialogue().Channel();
   std::function<void()> clickWhenAnswered = [&] {
     if (channel.PendingCount() != 0) {

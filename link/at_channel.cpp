@@ -2,11 +2,8 @@
 
 #include "link/conversation_recorder.h"
 #include "link/dialogue_presenter.h"
-#include "link/final_result.h"
 #include "link/text_ops.h"
 #include "link/texts.h"
-#include "link/unsolicited_table.h"
-#include "link/wire.h"
 
 #include <algorithm>
 #include <utility>
@@ -16,18 +13,6 @@ namespace zel {
 namespace {
 
 constexpr qint64 kQuietReportMs = 1000;
-
-// A command as its echo comes back: without the line breaks around it.
-QByteArrayView EchoOf(QByteArrayView command) {
-  while (command.startsWith('\r') || command.startsWith('\n')) command = command.sliced(1);
-  while (command.endsWith('\r') || command.endsWith('\n')) command.chop(1);
-  return command;
-}
-
-bool BeginsWithIgnoringCase(QByteArrayView line, QByteArrayView prefix) {
-  return line.size() >= prefix.size() &&
-         qstrnicmp(line.data(), prefix.size(), prefix.data(), prefix.size()) == 0;
-}
 
 }  // namespace
 
@@ -49,34 +34,43 @@ void AtChannel::Send(AtCommand command, bool evenWhileHeld) {
 }
 
 void AtChannel::Write(AtCommand command) {
-  if (!command.keepInput) DropPartialLine();
+  const bool writable = !closing_ && port_.IsOpen();
+  // What the module said before this write and the port had not read yet
+  // comes first: it is delivered before anything said after the write.
+  const qsizetype ahead = writable ? port_.TakeInUnread() : 0;
+  const qint64 heardAfter = delivered_ + ahead;
+  // The line the module was saying when the command went out is cut there:
+  // what of it came is shown as unrecognised, the answer starts afresh.
+  if (ahead == 0) {
+    DropPartialLine();
+  } else {
+    cutLineAt_ = heardAfter;
+  }
   const QByteArray bytes = command.bytes;
   if (command.logged) {
     presenter_.AppendToMonitor(MonitorEntry::Command,
                                JoinText({texts::PcLabel(), BytesToText(bytes)}));
   }
   // A closed port writes nothing, and nothing then awaits an answer.
-  if (closing_ || !port_.IsOpen()) return;
+  if (!writable) return;
   // The same command again, before anything of its answer came: the
-  // operator asked twice, and one answer serves.
-  std::erase_if(pending_, [&bytes](const Awaiting& p) {
-    return p.command.bytes == bytes && !p.begun && !p.echoSeen;
-  });
-  Awaiting entry{.command = std::move(command)};
+  // operator asked twice, and one answer serves. Not while bytes from before
+  // this write are still to come: the first one's answer may be among them.
+  if (ahead == 0) {
+    std::erase_if(pending_, [&bytes](const Awaiting& p) {
+      return p.command.bytes == bytes && !p.begun && !p.echoSeen;
+    });
+  }
+  Awaiting entry{.command = std::move(command), .heardAfter = heardAfter};
   const int timeoutMs = timeoutPolicy_ ? timeoutPolicy_(bytes) : 0;
   if (timeoutMs > 0) entry.deadlineMs = clock_.elapsed() + timeoutMs;
-  const bool keepInput = entry.command.keepInput;
   // Awaiting before the write: its answer is delivered on a later turn of
   // the loop, never inside the write.
   pending_.push_back(std::move(entry));
   ArmTimer();
   if (recorder_ && !bytes.isEmpty()) recorder_->CommandWritten(bytes);
   if (events_) events_->CommandWritten(bytes);
-  if (keepInput) {
-    port_.SendKeepingInput(bytes);
-  } else {
-    port_.Send(bytes);
-  }
+  port_.Send(bytes);
 }
 
 void AtChannel::HoldForRawData() {
@@ -106,16 +100,12 @@ void AtChannel::ReleaseAfterRawData(std::optional<AtCommand> first) {
   presenter_.ReleaseActionButtons();
   if (closing_) return;  // the module hears nothing more from a closing front end
   if (first) Write(std::move(*first));
-  // Back to back: the answers of the commands before are on their way and
-  // must not be discarded.
-  for (AtCommand& command : queued) {
-    command.keepInput = true;
-    Write(std::move(command));
-  }
+  for (AtCommand& command : queued) Write(std::move(command));
 }
 
 void AtChannel::ClosePort() {
   DropPartialLine();
+  cutLineAt_ = -1;
   port_.Close();
   portOpen_ = false;
   pending_.clear();
@@ -138,166 +128,6 @@ void AtChannel::Release() {
   received_ = QByteArray();
   lineStart_ = 0;
   shown_ = 0;
-}
-
-// --- receiving ---
-
-void AtChannel::OnModuleByte(uint8_t received) {
-  // A byte that reaches a closing front end belongs to no conversation any more.
-  if (closing_) return;
-  if (events_) events_->ByteReceived(received);
-  // The byte 0 carries no text: it adds nothing.
-  if (received == 0) return;
-  received_.append(static_cast<char>(received));
-  NoteByteForQuietReport();
-  if (received == '\n') OnLineEnded();
-}
-
-void AtChannel::OnLineEnded() {
-  QByteArrayView view = QByteArrayView(received_).sliced(lineStart_).chopped(1);
-  if (view.endsWith('\r')) view.chop(1);
-  // A blank line frames the line after it.
-  if (view.isEmpty()) {
-    lineStart_ = received_.size();
-    return;
-  }
-  const QByteArray line = view.toByteArray();
-  const QByteArray frame = TakeFrame();
-  if (line.contains(wire::kBanner)) {
-    // What the module said before it restarted and no answer logged goes
-    // with the banner; its closing line break does not.
-    QByteArray said;
-    for (const Awaiting& p : pending_) said += p.answer;
-    said += frame;
-    while (said.endsWith('\n') || said.endsWith('\r')) said.chop(1);
-    ForgetCommands();
-    if (onRestart_) onRestart_(said);
-    return;
-  }
-  if (TakeEcho(line, frame) || TakeOutcome(line, frame) || TakeFinal(line, frame) ||
-      TakeInformation(line, frame, false)) {
-    return;
-  }
-  const QByteArrayView kind = NoticeKindOf(line);
-  if (!kind.isEmpty()) {
-    LogNotice(kind, frame);
-    return;
-  }
-  if (TakeInformation(line, frame, true)) return;
-  LogNotice("other", frame);
-}
-
-bool AtChannel::TakeEcho(QByteArrayView line, const QByteArray& frame) {
-  for (Awaiting& p : pending_) {
-    if (p.begun || p.echoSeen || line != EchoOf(p.command.bytes)) continue;
-    p.echoSeen = true;
-    if (p.command.echoInAnswer) {
-      p.answer += frame;
-    } else {
-      LogNotice("echo", frame);
-    }
-    return true;
-  }
-  return false;
-}
-
-bool AtChannel::TakeOutcome(QByteArrayView line, const QByteArray& frame) {
-  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (it->command.outcomes.contains(line)) {
-      Finish(it, AnswerEnd::Outcome, line, frame);
-      return true;
-    }
-    if (it->command.interim.isEmpty() || line != it->command.interim) continue;
-    it->begun = true;
-    const int timeoutMs = timeoutPolicy_ ? timeoutPolicy_(it->command.bytes) : 0;
-    if (timeoutMs > 0) it->deadlineMs = clock_.elapsed() + timeoutMs;
-    ArmTimer();
-    const AtAnswer interim{.bytes = std::exchange(it->answer, {}) + frame,
-                           .finalLine = line.toByteArray(),
-                           .echoed = it->echoSeen};
-    // The handler may close the port, which drops every pending command.
-    const auto onInterim = it->command.onInterim;
-    if (onInterim) onInterim(interim);
-    return true;
-  }
-  return false;
-}
-
-bool AtChannel::TakeFinal(QByteArrayView line, const QByteArray& frame) {
-  const FinalResult result = FinalResultOf(line);
-  if (result == FinalResult::None) return false;
-  // The answer under way ends first. Otherwise the oldest command that can
-  // take it: an OK does not answer a query whose information has not come
-  // (it answers a command written after it).
-  auto it =
-      std::find_if(pending_.begin(), pending_.end(), [](const Awaiting& p) { return p.begun; });
-  if (it == pending_.end()) {
-    it = std::find_if(pending_.begin(), pending_.end(), [result](const Awaiting& p) {
-      if (p.command.answerFollowsEcho && !p.echoSeen) return false;
-      return result == FinalResult::Error || !p.command.needsInformation;
-    });
-  }
-  if (it == pending_.end()) return false;
-  Finish(it, result == FinalResult::Ok ? AnswerEnd::Ok : AnswerEnd::Error, line, frame);
-  return true;
-}
-
-bool AtChannel::TakeInformation(QByteArrayView line, const QByteArray& frame, bool anyLine) {
-  for (Awaiting& p : pending_) {
-    const bool claimed = anyLine ? p.command.anyLine && !line.startsWith('+')
-                                 : std::any_of(p.command.prefixes.begin(), p.command.prefixes.end(),
-                                               [line](const QByteArray& prefix) {
-                                                 return BeginsWithIgnoringCase(line, prefix);
-                                               });
-    if (!claimed) continue;
-    p.answer += frame;
-    p.begun = true;
-    return true;
-  }
-  return false;
-}
-
-void AtChannel::Finish(const PendingList::iterator& it, AnswerEnd end, QByteArrayView line,
-                       const QByteArray& frame) {
-  Awaiting done = std::move(*it);
-  pending_.erase(it);
-  ArmTimer();
-  const AtAnswer answer{.end = end,
-                        .bytes = done.answer + frame,
-                        .finalLine = line.toByteArray(),
-                        .echoed = done.echoSeen};
-  if (done.command.answerLogged) {
-    presenter_.AppendToMonitor(MonitorEntry::Reply, JoinText({texts::GprsLabel(), answer.bytes}));
-  }
-  if (done.command.onAnswer) done.command.onAnswer(answer);
-}
-
-void AtChannel::LogNotice(QByteArrayView kind, const QByteArray& frame) {
-  presenter_.AppendToMonitor(MonitorEntry::Notice, JoinText({texts::GprsLabel(), frame}));
-  if (events_) events_->Notice(kind, frame);
-}
-
-QByteArray AtChannel::TakeFrame() {
-  QByteArray frame = shown_ > 0 ? received_.sliced(std::min(shown_, received_.size()))
-                                : std::exchange(received_, {});
-  received_.clear();
-  lineStart_ = 0;
-  shown_ = 0;
-  return frame;
-}
-
-void AtChannel::DropPartialLine() {
-  ReportUnrecognisedBytes();
-  received_.clear();
-  lineStart_ = 0;
-  shown_ = 0;
-}
-
-void AtChannel::ReportUnrecognisedBytes() {
-  if (closing_ || received_.size() <= shown_ || !presenter_.ShowsUnrecognisedBytes()) return;
-  const QByteArray bytes = received_.sliced(shown_);
-  shown_ = received_.size();
-  presenter_.ShowUnrecognisedBytes(bytes);
 }
 
 // --- time ---

@@ -96,10 +96,15 @@ class AtChannel {
     bool begun = false;     // an information or interim line has come
     bool echoSeen = false;  // its echo has come
     qint64 deadlineMs = -1;
+    // The bytes delivered, when it was written, counting those the port
+    // had received and not yet delivered: no line they end answers it.
+    qint64 heardAfter = 0;
   };
   using PendingList = std::deque<Awaiting>;
 
   void Write(AtCommand command);
+  // Whether a line that ends now came after `p` was written.
+  bool Hears(const Awaiting& p) const { return delivered_ > p.heardAfter; }
   void OnLineEnded();
   // The claims, tried in this order; each true when it took the line.
   bool TakeEcho(QByteArrayView line, const QByteArray& frame);
@@ -127,6 +132,8 @@ class AtChannel {
   QByteArray received_;          // since the last complete line that was not blank
   qsizetype lineStart_ = 0;      // where the line being received begins in received_
   qsizetype shown_ = 0;          // bytes of received_ shown as unrecognised
+  qint64 delivered_ = 0;         // bytes the port has delivered, ever
+  qint64 cutLineAt_ = -1;        // the partial line is cut once this many are in
   PendingList pending_;          // written, oldest first
   std::deque<AtCommand> queue_;  // asked for while the line was held
   bool held_ = false;

@@ -34,7 +34,6 @@ struct AtCommand {
   // Its answer is shown as it ends, after the module's label (for a handler
   // that shows nothing of its own).
   bool answerLogged = false;
-  bool keepInput = false;  // written without discarding what the module sent unread
   // Information lines begin with one of these (case aside).
   QList<QByteArray> prefixes = {};
   // Every other line that is no known notice and does not begin with '+' is

@@ -36,9 +36,9 @@ class ConversationRecorder {
   // --- the port ---
   // Bytes the module sent, as one read of the port delivered them.
   void ModuleSent(QByteArrayView bytes);
-  // Bytes the module sent that the port dropped unread (a write discards
-  // what nobody has read yet): a "discarded" event with their count, then
-  // the bytes. Nothing for none.
+  // Bytes the module sent that the port dropped unread (an open discards
+  // what came before it held the line): a "discarded" event with their
+  // count, then the bytes. Nothing for none.
   void ModuleSentUnread(QByteArrayView bytes);
   void PortOpened(const QString& port, const QString& device);
   void PortClosed();

@@ -306,7 +306,7 @@ void QtSerialDevice::OnError(QSerialPort::SerialPortError error) {
   // unplugged adapter as ResourceError or an I/O error: anything but the
   // harmless kinds means the device is gone. But a read that finds nothing
   // also ends in ReadError: the line had been readable, and then our own
-  // send discarded the input before QSerialPort got to read it. Only a line
+  // send took the input in (or the open dropped it) before QSerialPort got to read it. Only a line
   // that reports its hang-up is gone; the other read is simply retried with
   // the next byte.
   if (!watching_ || IsHarmless(error)) return;

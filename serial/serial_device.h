@@ -55,9 +55,10 @@ class SerialDevice : public QObject {
   virtual qint64 DriverQueued() const { return 0; }
   // What has been received and not yet taken.
   virtual QByteArray ReadAvailable() = 0;
-  // What a discard of the input would drop: everything received and not yet
-  // taken, the driver's queue included, read at once without waiting and
-  // without telling the readers. Taken only to keep a trace of it.
+  // Everything received and not yet taken, the driver's queue included, read
+  // at once without waiting and without telling the readers: what the module
+  // said before a write (taken in ahead of it), or before an open (dropped,
+  // with a trace).
   virtual QByteArray TakeUnread() { return ReadAvailable(); }
 
  signals:

@@ -83,19 +83,18 @@ void SerialPort::Close() {
 
 bool SerialPort::IsOpen() const { return device_->IsOpen(); }
 
-bool SerialPort::Send(const QByteArray& data) { return Write(data, true); }
+qsizetype SerialPort::TakeInUnread() {
+  if (IsOpen()) TakeIn(device_->TakeUnread());
+  return delivery_->queue.size() - delivery_->head;
+}
 
-bool SerialPort::SendKeepingInput(const QByteArray& data) { return Write(data, false); }
-
-bool SerialPort::Write(const QByteArray& data, bool discardInput) {
+bool SerialPort::Send(const QByteArray& data) {
   if (!IsOpen()) return false;
   if (data.isEmpty()) return true;
   const int timeout = WriteTimeoutMs(data.size());
   QElapsedTimer clock;
   clock.start();
-  // The module's bytes that this write discards unread still go into the record.
-  if (discardInput && recorder_) recorder_->ModuleSentUnread(device_->TakeUnread());
-  device_->Clear(discardInput ? SerialDevice::Both : SerialDevice::Output);
+  device_->Clear(SerialDevice::Output);
   if (!device_->Write(data) || !device_->WaitWritten(timeout)) return false;
   // Handed to the kernel is not yet on the wire: without the drain the next
   // Send's discard of untransmitted output would cut this write short.
@@ -164,7 +163,12 @@ int SerialPort::WriteTimeoutMs(qsizetype bytes) const {
 
 void SerialPort::OnReadyRead() {
   QByteArray chunk = device_->ReadAvailable();
-  if (chunk.isEmpty() || !device_->IsOpen()) return;
+  if (!device_->IsOpen()) return;
+  TakeIn(std::move(chunk));
+}
+
+void SerialPort::TakeIn(QByteArray chunk) {
+  if (chunk.isEmpty()) return;
   if (recorder_) recorder_->ModuleSent(chunk);
   Delivery& d = *delivery_;
   if (d.head == d.queue.size()) {

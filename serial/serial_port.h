@@ -36,8 +36,8 @@ class SerialPort : public QObject, public ModulePort {
   // Why the last Open failed, for the operator (empty after a success).
   QString LastOpenError() const { return lastOpenError_; }
 
+  qsizetype TakeInUnread() override;
   bool Send(const QByteArray& data) override;
-  bool SendKeepingInput(const QByteArray& data) override;
   void WriteRaw(const QByteArray& data, std::function<void(bool)> done) override;
   void Close() override;
   bool IsOpen() const override;
@@ -57,11 +57,12 @@ class SerialPort : public QObject, public ModulePort {
 
  private:
   void OnReadyRead();
+  // Records a read and queues its bytes for delivery.
+  void TakeIn(QByteArray chunk);
   void PostDelivery();
   void DeliverQueued();
   void OnDeviceFailed();
   void LoseDevice(quint64 generation);
-  bool Write(const QByteArray& data, bool discardInput);
   int WriteTimeoutMs(qsizetype bytes) const;
   // The raw write under way: done once the driver has put it on the line.
   void CheckRawWritten();

@@ -66,7 +66,7 @@ void PortToggle::ToggleSerialPort() {
 
   dialogue_.EnterPortOpenState();
   dialogue_.Show().SetStatus(texts::StatusConnected());
-  // Bytes the module sends meanwhile are handled, then dropped by the send.
+  // Bytes the module sends meanwhile are handled as they come.
   echoOffTimer_.start(kEchoOffDelayMs);
 }
 

@@ -2,7 +2,9 @@
 // delivers: ten megabytes of random bytes, read in random pieces, and every
 // reply the module really sends, cut into two reads at every byte boundary.
 // Neither may crash it, the garbage must not be taken for an answer, and a
-// reply must be judged the same however the reads cut it.
+// reply must be judged the same however the reads cut it. A module answers a
+// command only once it has it: an answer to a command the dialogue writes on
+// its own comes after that write.
 
 #include "serial/serial_port.h"
 #include "station/station.h"
@@ -69,6 +71,30 @@ struct LineRig {
   void Read(const QByteArray& bytes) {
     device->Receive(bytes);
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  }
+
+  // What the module says, in order, each once the command before it is on
+  // the wire (an empty command: at once), read in two pieces cut after
+  // `cut` bytes of all it says (0: each saying in one read). False when a
+  // command the script answers never went out.
+  bool ReadAnswers(QList<std::pair<QByteArray, QByteArray>> script, qsizetype cut) {
+    QByteArray said;
+    qsizetype heard = 0;  // of the wire, what the script has answered
+    const auto answer = [&] {
+      while (!script.isEmpty()) {
+        const qsizetype at = device->wire.indexOf(script.first().first, heard);
+        if (at < 0) return;
+        heard = at + script.first().first.size();
+        said += script.takeFirst().second;
+      }
+    };
+    answer();
+    for (qsizetype read = 0; read < said.size(); answer()) {
+      const qsizetype end = read < cut && cut < said.size() ? cut : said.size();
+      Read(said.sliced(read, end - read));
+      read = end;
+    }
+    return script.isEmpty();
   }
 
   // Everything the window and the module can tell about the outcome.
@@ -149,8 +175,11 @@ void DispatcherGarbageTest::tenMegabytesOfRandomBytes() {
 void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole_data() {
   QTest::addColumn<int>("awaiting");
   QTest::addColumn<QByteArray>("bytes");
-  auto row = [](const char* name, int awaiting, QByteArrayView bytes) {
-    QTest::newRow(name) << awaiting << bytes.toByteArray();
+  // Then a command the dialogue writes on its own, and the module's answer
+  // to it, and so on.
+  QTest::addColumn<QByteArrayList>("then");
+  auto row = [](const char* name, int awaiting, QByteArrayView bytes, QByteArrayList then = {}) {
+    QTest::newRow(name) << awaiting << bytes.toByteArray() << then;
   };
   const QByteArray crlf = expected::kLineEnd.toByteArray();
   // What the module sends, as it sends it: replies framed in "\r\n", answers
@@ -175,11 +204,14 @@ void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole_data() {
           expected::kMmsSendOk.toByteArray());
   row("SIM present", kTest, kSimAnswer);
   row("no SIM", kTest, "\r\n+ESIMS: 0\r\n\r\nOK\r\n");
-  row("a whole connection test", kTest, kSimAnswer + kCopsAnswer + "\r\n+CSQ: 23,99\r\n\r\nOK\r\n");
-  row("a whole connection test, not registered", kTest, kSimAnswer + "\r\n+COPS: 0\r\n\r\nOK\r\n");
+  row("a whole connection test", kTest, kSimAnswer,
+      {"AT+COPS?\r\n", kCopsAnswer, "AT+CSQ\r\n", "\r\n+CSQ: 23,99\r\n\r\nOK\r\n"});
+  row("a whole connection test, not registered", kTest, kSimAnswer,
+      {"AT+COPS?\r\n", "\r\n+COPS: 0\r\n\r\nOK\r\n"});
   row("a whole connection test, echoed, with vendor lines", kTest,
-      "AT+ESIMS?\r\n\r\n+CPIN: READY\r\n" + kSimAnswer + "AT+COPS?\r\n\r\nCall Ready\r\n" +
-          kCopsAnswer + "AT+CSQ\r\n\r\n+XYZ: 7\r\n\r\n+CSQ: 99,99\r\n\r\nOK\r\n");
+      "AT+ESIMS?\r\n\r\n+CPIN: READY\r\n" + kSimAnswer,
+      {"AT+COPS?\r\n", "AT+COPS?\r\n\r\nCall Ready\r\n" + kCopsAnswer, "AT+CSQ\r\n",
+       "AT+CSQ\r\n\r\n+XYZ: 7\r\n\r\n+CSQ: 99,99\r\n\r\nOK\r\n"});
   row("two replies back to back", kUpload,
       expected::kOk.toByteArray() + expected::kPictureUploadOk.toByteArray());
 }
@@ -187,22 +219,28 @@ void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole_data() {
 void DispatcherGarbageTest::repliesCutAtEveryByteAreJudgedAsWhole() {
   QFETCH(int, awaiting);
   QFETCH(QByteArray, bytes);
+  QFETCH(QByteArrayList, then);
+  QList<std::pair<QByteArray, QByteArray>> script{{QByteArray(), bytes}};
+  qsizetype total = bytes.size();
+  for (qsizetype i = 0; i + 1 < then.size(); i += 2) {
+    script.append({then[i], then[i + 1]});
+    total += then[i + 1].size();
+  }
 
   QByteArray whole;
   {
     LineRig rig;
     rig.Await(awaiting);
-    rig.Read(bytes);
+    QVERIFY2(rig.ReadAnswers(script, 0), "every command the module answers goes out");
     whole = rig.Verdict();
   }
   QVERIFY2(whole.contains(expected::GprsLabel()) || whole.contains("upload answers:1"),
            "the reply is recognised at all");
 
-  for (qsizetype cut = 1; cut < bytes.size(); ++cut) {
+  for (qsizetype cut = 1; cut < total; ++cut) {
     LineRig rig;
     rig.Await(awaiting);
-    rig.Read(bytes.left(cut));
-    rig.Read(bytes.mid(cut));
+    QVERIFY(rig.ReadAnswers(script, cut));
     const QByteArray split = rig.Verdict();
     QVERIFY2(split == whole,
              qPrintable(QStringLiteral("cut after byte %1:\n%2\n-- whole:\n%3")

@@ -1,6 +1,7 @@
 #pragma once
-// A serial port stand-in for unit tests: records every write as one entry;
-// the writes that kept the module's unread input are also listed apart.
+// A serial port stand-in for unit tests: records every write as one entry.
+// It receives nothing itself: a test feeds the channel, and says through
+// `undelivered` how many received bytes a write finds still to deliver.
 
 #include "link/module_port.h"
 
@@ -18,8 +19,8 @@ class FakePort : public ModulePort {
   bool failWrites = false;
   int closeCalls = 0;
   QList<QByteArray> writes;
-  QList<QByteArray> keepingInput;  // the writes made with SendKeepingInput
-  QList<QByteArray> raw;           // the writes made with WriteRaw
+  QList<QByteArray> raw;  // the writes made with WriteRaw
+  std::function<qsizetype()> undelivered;
   // Runs inside Send, after the write is recorded: lets a test answer at once.
   std::function<void(const QByteArray&)> onWrite;
 
@@ -29,8 +30,14 @@ class FakePort : public ModulePort {
     return all;
   }
 
-  bool Send(const QByteArray& data) override { return Write(data, false); }
-  bool SendKeepingInput(const QByteArray& data) override { return Write(data, true); }
+  qsizetype TakeInUnread() override { return undelivered ? undelivered() : 0; }
+  bool Send(const QByteArray& data) override {
+    if (!open) return false;
+    if (data.isEmpty()) return true;
+    writes.append(data);
+    if (onWrite) onWrite(data);
+    return !failWrites;
+  }
   // The write is recorded at once; `done` hears on the next turn of the
   // event loop, as the serial port's bytesWritten would say it.
   void WriteRaw(const QByteArray& data, std::function<void(bool)> done) override {
@@ -50,14 +57,6 @@ class FakePort : public ModulePort {
 
  private:
   QObject context_;  // the completions die with the port
-  bool Write(const QByteArray& data, bool keepInput) {
-    if (!open) return false;
-    if (data.isEmpty()) return true;
-    writes.append(data);
-    if (keepInput) keepingInput.append(data);
-    if (onWrite) onWrite(data);
-    return !failWrites;
-  }
 };
 
 }  // namespace zel::test

@@ -2,8 +2,9 @@
 // A dialogue wired to a fake window and a fake port, with a scripted module:
 // an answer registered for a command is queued when that command is written
 // and delivered byte by byte by Deliver(), as the serial port would after the
-// write has returned. A write discards input not yet delivered, as the port's
-// send does. Events the dialogue names are kept in order.
+// write has returned. Input not yet delivered stays, as the port's send keeps
+// it, and the channel hears that it came before the write. Events the
+// dialogue names are kept in order.
 
 #include "link/module_dialogue.h"
 #include "support/fake_panel.h"
@@ -46,7 +47,8 @@ struct DialogueRig {
   QByteArray pending;                    // received, not yet delivered
 
   DialogueRig() {
-    port.onWrite = [this](const QByteArray& data) { pending = answers.value(data); };
+    port.onWrite = [this](const QByteArray& data) { pending += answers.value(data); };
+    port.undelivered = [this] { return pending.size(); };
     dialogue.Channel().SetEvents(&events);
   }
 

@@ -259,8 +259,7 @@ class AtChannelTest : public QObject {
   }
 
   // While raw data holds the line, commands wait in the queue; they go out
-  // after the first command given at the release, keeping what the module
-  // said meanwhile.
+  // after the first command given at the release.
   void commandsWaitForRawData() {
     DialogueRig rig;
     Heard heard;
@@ -273,7 +272,6 @@ class AtChannelTest : public QObject {
     QCOMPARE(rig.Writes(), QByteArrayList{"picture"});
     rig.Channel().ReleaseAfterRawData(Command("AT^MMSUPEND\r\n", heard));
     QCOMPARE(rig.Writes(), (QByteArrayList{"picture", "AT^MMSUPEND\r\n", "AT+COPS?\r\n"}));
-    QCOMPARE(rig.port.keepingInput, QByteArrayList{"AT+COPS?\r\n"});
     QCOMPARE(rig.Channel().PendingCount(), 2);
   }
 

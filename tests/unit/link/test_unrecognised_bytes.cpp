@@ -22,6 +22,7 @@ class UnrecognisedBytesTest : public QObject {
   void escapedOnOneLine_data();
   void escapedOnOneLine();
   void partialLineIsHandedOverWhenACommandIsWritten();
+  void lineUnfinishedAtAWriteIsCutOnceItsBytesAreIn();
   void quietSecondHandsOverWhatIsHeld();
   void replyRowLogsOnlyWhatWasNotShown();
   void closeHandsOverWhatIsHeld();
@@ -56,6 +57,21 @@ void UnrecognisedBytesTest::partialLineIsHandedOverWhenACommandIsWritten() {
   QCOMPARE(rig.panel.Monitor(), zel::expected::PcLabel() + zel::expected::kEchoOff.toByteArray());
   // Dropped with the write: the next has nothing to hand over.
   rig.dialogue.SwitchEchoOff();
+  QCOMPARE(rig.panel.unrecognised.size(), 1);
+}
+
+// Bytes received before the write and delivered after it: the line they
+// leave unfinished is cut where the write was, not glued to the answer.
+void UnrecognisedBytesTest::lineUnfinishedAtAWriteIsCutOnceItsBytesAreIn() {
+  DialogueRig rig;
+  rig.panel.showsUnrecognised = true;
+  rig.pending = "\r\n+ZZ: 1\r\n\r\nxyz";
+  rig.dialogue.SwitchEchoOff();
+  QVERIFY(rig.panel.unrecognised.isEmpty());  // not delivered yet
+  rig.Deliver();
+  QCOMPARE(rig.panel.unrecognised, QList<QByteArray>{"\r\nxyz"});
+  rig.Feed("ATE0\r\n\r\nOK\r\n");  // its echo, then its OK
+  QCOMPARE(rig.panel.status, zel::expected::StatusEchoOff());
   QCOMPARE(rig.panel.unrecognised.size(), 1);
 }
 

@@ -332,12 +332,10 @@ void PictureStreamTest::nothingElseReachesTheModuleDuringAStream() {
                               signal}));
   QCOMPARE(rig.panel.appends, (QList<QByteArray>{Sent(MmsRig::kEndCommand), Sent(sim), Sent(signal),
                                                  Sent(sim), Sent(signal)}));
-  // Neither the picture data nor the commands sent back to back discard what
-  // the module said meanwhile; only the end command, a command of its own, does.
+  // Only the picture went out as raw data.
   QCOMPARE(rig.port.raw,
            (QList<QByteArray>{PictureBytes(1000).left(256), PictureBytes(1000).mid(256, 256),
                               PictureBytes(1000).mid(512)}));
-  QCOMPARE(rig.port.keepingInput, (QList<QByteArray>{sim, signal, sim, signal}));
   QCOMPARE(rig.chooser.calls, choices);
   QVERIFY(rig.dialogue.PictureUploaded());
   QCOMPARE(rig.Picture().pictureLength, 1000);

@@ -79,27 +79,37 @@ class LineRecordTest : public QObject {
                                                    "10:00:00.001 ! close"}));
   }
 
-  // What the module said and nobody read before a write (or an open) threw it
-  // away still reaches the record, after a "discarded" event with its count;
-  // a write that keeps the input takes nothing.
-  void bytesDroppedUnreadKeepATrace() {
+  // What the module said and nobody read before an open threw it away still
+  // reaches the record, after a "discarded" event with its count. What it
+  // said before a write is taken in, not thrown away: recorded once, as a
+  // read, ahead of the command; a write with nothing unread takes nothing.
+  void bytesUnreadAtAnOpenOrAWriteKeepATrace() {
     Lines lines;
+    FakePanel panel;
     auto device = std::make_unique<FakeSerialDevice>();
     FakeSerialDevice* fake = device.get();
     SerialPort port(std::move(device));
+    ModuleDialogue dialogue(panel, port);
+    port.SetByteHandler([&dialogue](uint8_t byte) { dialogue.Channel().OnModuleByte(byte); });
     port.SetRecorder(&lines.recorder);
+    dialogue.Channel().SetRecorder(&lines.recorder);
     fake->ReceiveUnnoticed("junk");
     QVERIFY(port.Open());
-    QVERIFY(port.SendKeepingInput("\xFF\xD8"));
-    fake->ReceiveUnnoticed("\r\nRING\r\n");
-    QVERIFY(port.SendKeepingInput("\xFF\xD9"));
-    QVERIFY(port.Send("AT+CSQ\r\n"));
-    QVERIFY(port.Send("AT+CSQ\r\n"));  // nothing unread now: no trace
-    QCOMPARE(lines.list, (QList<QByteArray>{"10:00:00.001 ! open COM1 /dev/zelmoran-fake",
-                                            "10:00:00.001 ! discarded 4", "10:00:00.001 < junk",
-                                            "10:00:00.001 ! discarded 8",
-                                            "10:00:00.001 < \\x0D\\x0ARING\\x0D\\x0A"}));
+    dialogue.Channel().Send({.bytes = "AT&W\r\n"});
+    fake->ReceiveUnnoticed("\r\nOK\r\n");
+    dialogue.Channel().Send({.bytes = "AT+CSQ\r\n"});
     QCOMPARE(fake->unread, QByteArray());
+    fake->Receive("\r\n+CSQ: 20,0\r\n\r\nOK\r\n");
+    Settle();
+    QCOMPARE(lines.list,
+             (QList<QByteArray>{"10:00:00.001 ! open COM1 /dev/zelmoran-fake",
+                                "10:00:00.001 ! discarded 4", "10:00:00.001 < junk",
+                                "10:00:00.001 > AT&W\\x0D\\x0A",
+                                "10:00:00.001 < \\x0D\\x0AOK\\x0D\\x0A",
+                                "10:00:00.001 > AT+CSQ\\x0D\\x0A",
+                                "10:00:00.001 < "
+                                "\\x0D\\x0A+CSQ: 20,0\\x0D\\x0A\\x0D\\x0AOK\\x0D\\x0A"}));
+    QCOMPARE(dialogue.Channel().PendingCount(), 0);
   }
 
   void dialogueGivesCommandsAsWrittenAndTheCountOfPictureData() {

@@ -1,6 +1,6 @@
 // SerialPort's own rules against a scripted device: one handler call per byte
-// in arrival order, nesting inside waits, Close from the handler, the discard
-// and the drain of Send, and the loss of the device.
+// in arrival order, nesting inside waits, Close from the handler, input taken
+// in ahead of a write, the drain of Send, and the loss of the device.
 
 #include "link/module_dialogue.h"
 #include "serial/serial_port.h"
@@ -132,12 +132,22 @@ class SerialDeliveryTest : public QObject {
     QVERIFY(device_->txQueue.isEmpty());
   }
 
-  void sendDiscardsInputTheDeviceHoldsUnread() {
-    device_->ReceiveUnnoticed("\r\nstale\r\n");
+  // Taken in ahead of a write, what the device holds unread joins the bytes
+  // still to deliver, behind them and before anything read later; the count
+  // says how many of them are still to come.
+  void unreadInputIsTakenInAheadOfAWrite() {
+    device_->Receive("\r\nO");  // read, not yet delivered
+    device_->ReceiveUnnoticed("K\r\n");
+    QCOMPARE(port_->TakeInUnread(), 6);
+    QCOMPARE(device_->unread, QByteArray());
     QVERIFY(port_->Send("AT+CSQ\r\n"));
     device_->Receive("\r\n+CSQ: 20,0\r\n");
     Settle();
-    QCOMPARE(delivered_, QByteArray("\r\n+CSQ: 20,0\r\n"));
+    QCOMPARE(delivered_, QByteArray("\r\nOK\r\n\r\n+CSQ: 20,0\r\n"));
+    QCOMPARE(port_->TakeInUnread(), 0);
+    port_->Close();
+    device_->ReceiveUnnoticed("late");
+    QCOMPARE(port_->TakeInUnread(), 0);  // a closed port reads nothing
   }
 
   void lostDeviceClosesThePortOnce() {

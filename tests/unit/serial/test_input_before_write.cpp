@@ -1,0 +1,140 @@
+// What the module said before a command went out, still unread in the
+// device at the write: it is delivered and bound like any other bytes, to
+// the commands written before it, and the new command takes only what the
+// module says after its write.
+
+#include "link/module_dialogue.h"
+#include "serial/serial_port.h"
+#include "support/fake_panel.h"
+#include "support/fake_serial_device.h"
+#include "support/monitor_text.h"
+
+#include <QTest>
+
+using zel::AtAnswer;
+using zel::AtCommand;
+using zel::test::FakePanel;
+using zel::test::FakeSerialDevice;
+using zel::test::Replied;
+using zel::test::Sent;
+
+namespace {
+
+// A port on a scripted device, wired to a dialogue as the station wires them.
+struct Rig {
+  FakePanel panel;
+  FakeSerialDevice* device = nullptr;  // owned by port
+  zel::SerialPort port{[this] {
+    auto owned = std::make_unique<FakeSerialDevice>();
+    device = owned.get();
+    return owned;
+  }()};
+  zel::ModuleDialogue dialogue{panel, port};
+
+  Rig() {
+    port.SetByteHandler([this](uint8_t byte) { dialogue.Channel().OnModuleByte(byte); });
+  }
+};
+
+// Every answer a command hears, as "final line: bytes".
+AtCommand Listening(const QByteArray& bytes, const QByteArray& prefix, QByteArrayList& heard) {
+  AtCommand command{.bytes = bytes};
+  if (!prefix.isEmpty()) {
+    command.prefixes = {prefix};
+    command.needsInformation = true;
+  }
+  command.onAnswer = [&heard](const AtAnswer& answer) {
+    heard << answer.finalLine + ": " + answer.bytes;
+  };
+  return command;
+}
+
+}  // namespace
+
+class InputBeforeWriteTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { qputenv("ZELMORAN_COM1", "/dev/zelmoran-fake"); }
+
+  void eachCommandTakesItsOwnAnswer_data() {
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("firstPrefix");  // empty: an OK alone answers it
+    QTest::addColumn<QByteArray>("unread");       // in the device when the second goes out
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("secondPrefix");
+    QTest::addColumn<QByteArray>("after");  // what the module says after the second write
+    QTest::addColumn<QByteArrayList>("firstHeard");
+    QTest::addColumn<QByteArrayList>("secondHeard");
+
+    QTest::newRow("an OK to a command that waits only for OK")
+        << QByteArray("AT&W\r\n") << QByteArray() << QByteArray("\r\nOK\r\n")
+        << QByteArray("AT+IPR=115200\r\n") << QByteArray() << QByteArray("\r\nERROR\r\n")
+        << QByteArrayList{"OK: \r\nOK\r\n"} << QByteArrayList{"ERROR: \r\nERROR\r\n"};
+    QTest::newRow("a query's whole answer")
+        << QByteArray("AT+CSQ\r\n") << QByteArray("+CSQ:")
+        << QByteArray("\r\n+CSQ: 20,0\r\n\r\nOK\r\n") << QByteArray("AT&W\r\n") << QByteArray()
+        << QByteArray("\r\nERROR\r\n") << QByteArrayList{"OK: \r\n+CSQ: 20,0\r\n\r\nOK\r\n"}
+        << QByteArrayList{"ERROR: \r\nERROR\r\n"};
+    // Asked twice: each asking hears its own answer, none is left over.
+    QTest::newRow("the same query again")
+        << QByteArray("AT+CSQ\r\n") << QByteArray("+CSQ:")
+        << QByteArray("\r\n+CSQ: 20,0\r\n\r\nOK\r\n") << QByteArray("AT+CSQ\r\n")
+        << QByteArray("+CSQ:") << QByteArray("\r\n+CSQ: 21,0\r\n\r\nOK\r\n")
+        << QByteArrayList{"OK: \r\n+CSQ: 20,0\r\n\r\nOK\r\n"}
+        << QByteArrayList{"OK: \r\n+CSQ: 21,0\r\n\r\nOK\r\n"};
+    // A line said before the second went out is not its answer, though it
+    // looks like one.
+    QTest::newRow("an earlier line only the second would claim")
+        << QByteArray("AT&W\r\n") << QByteArray() << QByteArray("\r\n+CSQ: 9,9\r\n\r\nOK\r\n")
+        << QByteArray("AT+CSQ\r\n") << QByteArray("+CSQ:")
+        << QByteArray("\r\n+CSQ: 20,0\r\n\r\nOK\r\n") << QByteArrayList{"OK: \r\nOK\r\n"}
+        << QByteArrayList{"OK: \r\n+CSQ: 20,0\r\n\r\nOK\r\n"};
+    // The answer under way when the second went out ends first.
+    QTest::newRow("half an answer")
+        << QByteArray("AT+CSQ\r\n") << QByteArray("+CSQ:") << QByteArray("\r\n+CSQ: 20,0\r\n")
+        << QByteArray("AT&W\r\n") << QByteArray() << QByteArray("\r\nOK\r\n\r\nERROR\r\n")
+        << QByteArrayList{"OK: \r\n+CSQ: 20,0\r\n\r\nOK\r\n"}
+        << QByteArrayList{"ERROR: \r\nERROR\r\n"};
+  }
+  void eachCommandTakesItsOwnAnswer() {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, firstPrefix);
+    QFETCH(QByteArray, unread);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, secondPrefix);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArrayList, firstHeard);
+    QFETCH(QByteArrayList, secondHeard);
+
+    Rig rig;
+    QVERIFY(rig.port.Open());
+    QByteArrayList heardFirst, heardSecond;
+    rig.dialogue.Channel().Send(Listening(first, firstPrefix, heardFirst));
+    rig.device->ReceiveUnnoticed(unread);  // nobody has looked yet
+    rig.dialogue.Channel().Send(Listening(second, secondPrefix, heardSecond));
+    QCOMPARE(rig.device->unread, QByteArray());
+    rig.device->Receive(after);
+
+    QTRY_COMPARE(heardSecond, secondHeard);
+    QCOMPARE(heardFirst, firstHeard);
+    QCOMPARE(rig.dialogue.Channel().PendingCount(), 0);
+    QCOMPARE(rig.device->wire, first + second);
+  }
+
+  // A notice the module said before the write is shown like any other.
+  void noticeBeforeTheWriteIsShown() {
+    Rig rig;
+    QVERIFY(rig.port.Open());
+    rig.device->ReceiveUnnoticed("\r\n+CPIN: READY\r\n");
+    QByteArrayList heard;
+    rig.dialogue.Channel().Send(Listening("AT&W\r\n", {}, heard));
+    rig.device->Receive("\r\nOK\r\n");
+    QTRY_COMPARE(heard, QByteArrayList{"OK: \r\nOK\r\n"});
+    QCOMPARE(rig.panel.appends,
+             (QList<QByteArray>{Sent("AT&W\r\n"), Replied("\r\n+CPIN: READY\r\n")}));
+  }
+};
+
+QTEST_GUILESS_MAIN(InputBeforeWriteTest)
+#include "test_input_before_write.moc"
