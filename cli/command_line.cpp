@@ -1,11 +1,11 @@
 #include "cli/command_line.h"
 
+#include "cli/record_store_options.h"
+
 #include "link/gbk.h"
 #include "link/texts.h"
 #include "mms/picture_upload.h"
 #include "mms/sendable_text.h"
-#include "records/db_url.h"
-#include "records/record_writer.h"
 #include "serial/port_names.h"
 
 #include <QCommandLineParser>
@@ -13,10 +13,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <QSysInfo>
-
-#include <pwd.h>
-#include <unistd.h>
 #include <cmath>
 #include <optional>
 
@@ -147,16 +143,6 @@ const QList<std::pair<QLatin1String, Command>> kNames = {{QLatin1String("check")
 
 }  // namespace
 
-QString DefaultStation() { return QSysInfo::machineHostName(); }
-
-QString DefaultOperator() {
-  QString user = qEnvironmentVariable("USER");
-  if (user.isEmpty()) {
-    if (const passwd* entry = ::getpwuid(::getuid())) user = QString::fromLocal8Bit(entry->pw_name);
-  }
-  return user.isEmpty() ? QStringLiteral("unknown") : user;
-}
-
 QString CommandWord(Command command) {
   for (const auto& [name, known] : kNames) {
     if (known == command) return name;
@@ -223,27 +209,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       QStringLiteral("write each port's conversation record of this run into DIR (created if need "
                      "be), one file per port, named by the run's start and the port"),
       QStringLiteral("DIR"));
-  const QCommandLineOption dbOption(
-      QStringLiteral("db"),
-      QStringLiteral("keep every record in the results store URL: sqlite:PATH (one station) or "
-                     "postgresql://user@host:port/db (a plant's stations in one database)"),
-      QStringLiteral("URL"));
-  const QCommandLineOption spoolOption(
-      QStringLiteral("spool"),
-      QStringLiteral("where records wait while the results store is away (default "
-                     "$XDG_STATE_HOME/zelmoran/spool.sqlite)"),
-      QStringLiteral("PATH"));
-  const QCommandLineOption stationOption(
-      QStringLiteral("station"),
-      QStringLiteral("the station's name in records (default: the host name)"),
-      QStringLiteral("ID"));
-  const QCommandLineOption operatorOption(QStringLiteral("operator"),
-                                          QStringLiteral(
-                                              "the operator's name in records (default: the user)"),
-                                          QStringLiteral("NAME"));
+  const RecordStoreOptions storeOptions;
   parser.addOptions({portOption, rateOption, timeoutOption, jsonOption, junitOption, identifyOption,
-                     repeatOption, logDirOption, dbOption, spoolOption, stationOption,
-                     operatorOption, toOption, titleOption});
+                     repeatOption, logDirOption});
+  parser.addOptions(storeOptions.All());
+  parser.addOptions({toOption, titleOption});
   const QCommandLineOption helpOption = parser.addHelpOption();
   const QCommandLineOption versionOption = parser.addVersionOption();
   parser.addPositionalArgument(QStringLiteral("COMMAND"),
@@ -316,25 +286,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     job.keepRecord = true;
   }
 
-  if (parser.isSet(dbOption)) {
-    result.db = parser.value(dbOption);
-    QString problem;
-    if (!records::DbUrl::Parse(result.db, &problem)) {
-      result.error = problem;
-      return result;
-    }
-  }
-  result.spool = parser.isSet(spoolOption) ? parser.value(spoolOption)
-                                           : records::RecordWriter::DefaultSpoolPath();
-  if (result.spool.isEmpty()) {
-    result.error = QStringLiteral("--spool takes a file path");
-    return result;
-  }
-  result.station = parser.isSet(stationOption) ? parser.value(stationOption) : DefaultStation();
-  result.operatorName =
-      parser.isSet(operatorOption) ? parser.value(operatorOption) : DefaultOperator();
-  if (result.station.isEmpty() || result.operatorName.isEmpty()) {
-    result.error = QStringLiteral("--station and --operator take a name");
+  if (QString problem = storeOptions.Read(parser, result); !problem.isEmpty()) {
+    result.error = problem;
     return result;
   }
 

@@ -34,10 +34,6 @@ struct CommandLine {
 // `arguments` includes the program name, as QCoreApplication gives them.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
-// The station and the operator when not given: the host name, the user.
-QString DefaultStation();
-QString DefaultOperator();
-
 // The command's word on the command line: "check", "upload", ...
 QString CommandWord(Command command);
 

@@ -1,0 +1,58 @@
+#include "cli/record_store_options.h"
+
+#include "cli/command_line.h"
+#include "records/db_url.h"
+#include "records/record_writer.h"
+
+#include <QCommandLineParser>
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace zel::cli {
+
+RecordStoreOptions::RecordStoreOptions()
+    : db_(QStringLiteral("db"),
+          QStringLiteral("keep every record in the results store URL: sqlite:PATH (one station) or "
+                         "postgresql://user@host:port/db (a plant's stations in one database)"),
+          QStringLiteral("URL")),
+      spool_(QStringLiteral("spool"),
+             QStringLiteral("where records wait while the results store is away (default "
+                            "$XDG_STATE_HOME/zelmoran/spool.sqlite)"),
+             QStringLiteral("PATH")),
+      station_(QStringLiteral("station"),
+               QStringLiteral("the station's name in records (default: the host name)"),
+               QStringLiteral("ID")),
+      operator_(QStringLiteral("operator"),
+                QStringLiteral("the operator's name in records (default: the user)"),
+                QStringLiteral("NAME")) {}
+
+QString RecordStoreOptions::Read(const QCommandLineParser& parser, CommandLine& result) const {
+  if (parser.isSet(db_)) {
+    result.db = parser.value(db_);
+    QString problem;
+    if (!records::DbUrl::Parse(result.db, &problem)) return problem;
+  }
+  result.spool =
+      parser.isSet(spool_) ? parser.value(spool_) : records::RecordWriter::DefaultSpoolPath();
+  if (result.spool.isEmpty()) return QStringLiteral("--spool takes a file path");
+  result.station = parser.isSet(station_) ? parser.value(station_) : DefaultStation();
+  result.operatorName = parser.isSet(operator_) ? parser.value(operator_) : DefaultOperator();
+  if (result.station.isEmpty() || result.operatorName.isEmpty()) {
+    return QStringLiteral("--station and --operator take a name");
+  }
+  return {};
+}
+
+QString DefaultStation() { return QSysInfo::machineHostName(); }
+
+QString DefaultOperator() {
+  QString user = qEnvironmentVariable("USER");
+  if (user.isEmpty()) {
+    if (const passwd* entry = ::getpwuid(::getuid())) user = QString::fromLocal8Bit(entry->pw_name);
+  }
+  return user.isEmpty() ? QStringLiteral("unknown") : user;
+}
+
+}  // namespace zel::cli
