@@ -7,6 +7,7 @@
 #include "ui/control_settings.h"
 #include "ui/drop_down_box.h"
 #include "ui/focus_order.h"
+#include "ui/frame_pacer.h"
 #include "ui/help_text.h"
 #include "ui/hyperlink_label.h"
 #include "ui/monitor_box.h"
@@ -53,6 +54,7 @@ MainWindow::MainWindow(QWidget* parent) : QWidget(parent) {
   setFixedSize(kClientWidth, kClientHeight);
   setWindowIcon(AppIcon());
   BuildControls();
+  statusPacer_ = new FramePacer([this] { statusLabel_->setText(Caption(statusCaption_)); }, this);
 
   // Esc closes the window from whichever control has the focus.
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -191,7 +193,7 @@ void MainWindow::AppendToMonitor(MonitorEntry kind, const QByteArray& text) {
 void MainWindow::SetStatusCaption(const QByteArray& text) {
   monitor_->Recorder().StatusShown(text);
   statusCaption_ = text;
-  statusLabel_->setText(Caption(text));
+  statusPacer_->Changed();
 }
 
 void MainWindow::SetActionButtonDisabled(ActionButton button, bool disabled) {

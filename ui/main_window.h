@@ -21,6 +21,7 @@ class ConversationRecorder;
 
 namespace zel::ui {
 
+class FramePacer;
 class HyperlinkLabel;
 class MonitorBox;
 class PictureFileDialog;
@@ -119,6 +120,8 @@ class MainWindow : public QWidget, public Panel {
   QPushButton* sendButton_ = nullptr;
   PictureFileDialog* pictureDialog_ = nullptr;
   QByteArray statusCaption_;
+  // The label shows the caption at most once a frame: a stream sets one per chunk.
+  FramePacer* statusPacer_ = nullptr;
 };
 
 }  // namespace zel::ui

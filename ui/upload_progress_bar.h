@@ -1,11 +1,14 @@
 #pragma once
 // The upload progress bar. Maximum and position are limited to 0..32767 when
 // written; a position above the maximum shows a full bar, and the position
-// reads back as it was written.
+// reads back as it was written. The value changes at once (valueChanged);
+// the bar is painted at most once a frame.
 
 #include <QProgressBar>
 
 namespace zel::ui {
+
+class FramePacer;
 
 class UploadProgressBar : public QProgressBar {
   Q_OBJECT
@@ -22,6 +25,7 @@ class UploadProgressBar : public QProgressBar {
  private:
   void ApplyToBar();
 
+  FramePacer* pacer_ = nullptr;
   int maximum_ = 100;
   int position_ = 0;
 };

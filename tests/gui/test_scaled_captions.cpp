@@ -79,9 +79,15 @@ int PrintCaptionFigures(int argc, char* argv[]) {
   // The captions the window puts up later.
   using Setter = void (zel::ui::MainWindow::*)(const QByteArray&);
   const auto show = [&window](const char* name, Setter set, const QList<QByteArray>& captions) {
+    QWidget* control = zel::test::Control(&window, name);
+    const auto* label = qobject_cast<const QLabel*>(control);
     for (const QByteArray& caption : captions) {
+      const QString before = label ? label->text() : QString();
       (window.*set)(caption);
-      PrintFigures(zel::test::Control(&window, name));
+      // The status line shows at most one caption a frame: the next is up
+      // when the label's text has changed.
+      if (label) QTest::qWaitFor([&] { return label->text() != before; }, 2000);
+      PrintFigures(control);
     }
   };
   show("按钮_开关", &zel::ui::MainWindow::SetToggleCaption, {ex::CaptionClose()});
