@@ -208,7 +208,31 @@ bool QtSerialDevice::HasUntransmittedOutput() const {
 }
 
 bool QtSerialDevice::Write(const QByteArray& data) {
-  return port_.isOpen() && port_.write(data) == data.size();
+  if (!port_.isOpen()) return false;
+  qsizetype written = 0;
+#if defined(Q_OS_UNIX) && defined(CMSPAR)
+  // QSerialPort only queues what it is given and writes it when its notifier
+  // next finds the line writable: a turn of the event loop later, with two
+  // wake-ups of the loop to switch the notifier on and off. A picture chunk
+  // paid that every time. With nothing queued before them the bytes go to the
+  // driver at once, as many as it takes now (the descriptor is non-blocking);
+  // QSerialPort queues the rest, and reports a failure, as before.
+  const int fd = static_cast<int>(port_.handle());
+  if (fd >= 0 && port_.bytesToWrite() == 0) {
+    while (written < data.size()) {
+      const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
+      if (n > 0) {
+        written += n;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else {
+        break;  // the driver is full (EAGAIN), or the line failed
+      }
+    }
+  }
+#endif
+  const qsizetype rest = data.size() - written;
+  return rest == 0 || port_.write(data.constData() + written, rest) == rest;
 }
 
 bool QtSerialDevice::WaitWritten(int msecs) {

@@ -145,7 +145,10 @@ void SerialPort::CheckRawWritten() {
 void SerialPort::CompleteRawWrite(bool written) {
   rawTimer_.stop();
   std::function<void(bool)> done = std::exchange(rawDone_, {});
-  // Never from here: the completion may be noticed inside a blocking write.
+  // Never from here: the completion may be noticed inside a blocking write,
+  // or inside WriteRaw, whose caller would then write again before returning.
+  // Posted, not a zero timer: a due zero timer keeps the event loop from
+  // polling the line, and the stream would run to its end unread.
   QMetaObject::invokeMethod(
       this, [done = std::move(done), written] { done(written); }, Qt::QueuedConnection);
 }

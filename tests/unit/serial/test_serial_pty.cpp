@@ -66,6 +66,27 @@ class SerialPtyTest : public QObject {
     QCOMPARE(peer_->Read(2000, picture.size()), picture);
   }
 
+  // Raw writes go to the line at once as far as it takes them; what it cannot
+  // take yet follows, in order, and a write is done only once all of it is
+  // out. The first write is more than a pseudo-terminal holds unread.
+  void rawWritesBeyondWhatTheLineHoldsArriveWholeAndInOrder() {
+    QVERIFY(port_->Open());
+    QByteArray first;
+    for (int i = 0; i < 256 * 1024; ++i) first.append(static_cast<char>((i * 7) ^ (i >> 8)));
+    const QByteArray second("the rest");
+    QList<bool> done;
+    port_->WriteRaw(first, [&](bool written) {
+      done << written;
+      port_->WriteRaw(second, [&](bool alsoWritten) { done << alsoWritten; });
+    });
+    QTest::qWait(50);
+    QVERIFY(done.isEmpty());  // the line still holds most of it back
+    QCOMPARE(peer_->ReadFor(10000, first.size() + second.size()), first + second);
+    QTRY_COMPARE(done, (QList<bool>{true, true}));
+    QVERIFY(port_->Send("AT\r\n"));
+    QCOMPARE(peer_->Read(1000, 4), QByteArray("AT\r\n"));
+  }
+
   void receivedBytesArriveInOrderWithNul() {
     QVERIFY(port_->Open());
     const QByteArray reply("\r\nOK\r\n\0\xff\r\n", 10);
