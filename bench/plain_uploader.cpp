@@ -97,6 +97,7 @@ std::optional<UploadTimes> PlainUpload(const QString& device, int rate, const QB
   const QByteArray start = wire::kUploadStartWord.toByteArray() + wire::kLineEnd.toByteArray();
   if (!line.Write(start) || !line.ReadUntil(wire::kOk)) return fail("no OK to the upload start");
   times.ok = MonotonicNs();
+  const double cpuAtOk = ThreadCpuNs();
 
   // Whole chunks; the last one carries the tail as well.
   const qsizetype chunks = picture.size() / kChunkSize;
@@ -106,6 +107,7 @@ std::optional<UploadTimes> PlainUpload(const QString& device, int rate, const QB
   }
   if (chunks == 0 && !line.Write(picture)) return fail("write failed");
   times.lastChunk = MonotonicNs();
+  times.dataCpuNs = ThreadCpuNs() - cpuAtOk;
 
   SleepMs(pauseMs);
   const QByteArray end = wire::kUploadEndWord.toByteArray() + wire::kLineEnd.toByteArray();

@@ -17,6 +17,8 @@ struct UploadTimes {
   int64_t ok = -1;         // the upload-start OK has arrived
   int64_t lastChunk = -1;  // the last picture byte has been written
   int64_t done = -1;       // "PICTURE UPLOAD OK" has arrived
+  // CPU time of the writing thread from the OK to the last chunk written.
+  double dataCpuNs = -1;
   // The window only: when the progress bar counted chunk i + 1, which it
   // does after the chunk's write.
   std::vector<int64_t> chunkCounted;

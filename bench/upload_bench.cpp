@@ -142,7 +142,7 @@ int Unpaced() {
   rig.ChoosePicture(bench.picturePath);
 
   // Turn about, so that both meet the machine in the same state.
-  std::vector<double> window, plain, windowData, plainData;
+  std::vector<double> window, plain, windowData, plainData, windowCpu, plainCpu;
   for (int round = 0; round < kUnpacedRounds; ++round) {
     if (!rig.OpenAndConfirmEchoOff(QStringLiteral("115200")))
       Figures::Fail("the port did not open");
@@ -162,6 +162,8 @@ int Unpaced() {
     plain.push_back(Seconds(theirs->ok, theirs->done) * 1000);
     windowData.push_back(Seconds(ours->ok, ours->lastChunk) * 1000);
     plainData.push_back(Seconds(theirs->ok, theirs->lastChunk) * 1000);
+    windowCpu.push_back(ours->dataCpuNs / 1e6);
+    plainCpu.push_back(theirs->dataCpuNs / 1e6);
   }
 
   Figures& f = bench.figures;
@@ -173,6 +175,11 @@ int Unpaced() {
   // Both include the 150 ms pause; without it the chunks alone compare so.
   f.Report(name + ", window, OK to the last chunk written", Median(windowData), "ms");
   f.Report(name + ", plain writer, OK to the last chunk written", Median(plainData), "ms");
+  // What the writing thread itself spent meanwhile: on a busy machine the
+  // times above also hold the waits for a core.
+  f.Report(name + ", window's event thread, CPU from the OK to the last chunk", Median(windowCpu),
+           "ms");
+  f.Report(name + ", plain writer, the same", Median(plainCpu), "ms");
   return f.ExitCode();
 }
 
