@@ -28,7 +28,8 @@ set(ZEL_TIME_LIMIT_unit_connection_test 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_baud_switch 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_dialogue_events 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_upload_start 5)  # 0.1 s
-set(ZEL_TIME_LIMIT_unit_picture_stream 13)  # 4.1 s
+set(ZEL_TIME_LIMIT_unit_picture_stream 11)  # 3.4 s
+set(ZEL_TIME_LIMIT_unit_stream_interruptions 5)  # 1.5 s
 set(ZEL_TIME_LIMIT_unit_mms_send 5)  # 0.2 s
 set(ZEL_TIME_LIMIT_unit_serial_delivery 5)  # 0.2 s
 set(ZEL_TIME_LIMIT_unit_serial_pty 7)  # 2.1 s

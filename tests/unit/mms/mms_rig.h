@@ -76,4 +76,11 @@ struct MmsRig {
   }
 };
 
+// The sizes of the writes, in order.
+inline QList<int> Sizes(const QList<QByteArray>& writes) {
+  QList<int> sizes;
+  for (const QByteArray& w : writes) sizes.append(w.size());
+  return sizes;
+}
+
 }  // namespace zel::test
