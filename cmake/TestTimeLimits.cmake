@@ -20,7 +20,8 @@ set(ZEL_TIME_LIMIT_gui_monitor 5)  # 0.6 s
 set(ZEL_TIME_LIMIT_gui_app_shell 8)  # 2.5 s
 set(ZEL_TIME_LIMIT_gui_control_states 11)  # 3.4 s with both cores held busy
 set(ZEL_TIME_LIMIT_gui_picture_dialog 5)  # 0.3 s
-set(ZEL_TIME_LIMIT_modsim_e2e 75)  # 24.1 s with the machine busy (other builds and soaks)
+set(ZEL_TIME_LIMIT_modsim_e2e 50)  # 16.3 s with the machine busy (other builds and soaks)
+set(ZEL_TIME_LIMIT_modsim_upload 12)  # 3.5 s with the machine busy
 set(ZEL_TIME_LIMIT_unit_text_ops 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_at_channel 5)  # 0.2 s
 set(ZEL_TIME_LIMIT_unit_reply_handlers 5)  # 0.1 s

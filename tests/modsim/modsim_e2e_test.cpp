@@ -1,8 +1,9 @@
 // zelmoran-modsim as the tool meets it: the real binary, a real pty, a host
-// that opens it raw at a rate like a serial program does.
+// that opens it raw at a rate like a serial program does. Its session: the
+// banner, the echo, the answers, the rate switch, notices, a reopen, and the
+// pace of the line.
 
-#include "modsim/modsim_harness.h"
-#include "support/modsim_process.h"
+#include "modsim/modsim_host_steps.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -13,69 +14,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-using zel::test::ModsimProcess;
-using zel::test::PtyHost;
-
-namespace {
-
-const QByteArray kBanner = "\r\n+EIND: 128  ready!\r\n";
-const QByteArray kOk = "\r\nOK\r\n";
-
-// A picture with every byte value and near-misses of the end line in it.
-QByteArray SamplePicture(qsizetype size) {
-  QByteArray picture;
-  for (qsizetype i = 0; picture.size() < size; ++i) {
-    picture += char(i * 7 + i / 256);
-    if (i % 1000 == 500) picture += "AT^MMSUPEND\r";
-    if (i % 1000 == 900) picture += "\r\nAT^MMSUPEND";
-  }
-  picture.truncate(size);
-  return picture;
-}
-
-// Picture bytes without an "A" or "a": to a module out of upload mode they
-// are line noise that cannot begin a command.
-QByteArray NoisePicture(qsizetype size) {
-  QByteArray picture(size, Qt::Uninitialized);
-  for (qsizetype i = 0; i < size; ++i) {
-    char c = char(i * 13 + i / 256);
-    if (c == 'A' || c == 'a') ++c;
-    picture[i] = c;
-  }
-  return picture;
-}
-
-}  // namespace
+using namespace zel::test;
 
 class ModsimE2eTest : public QObject {
   Q_OBJECT
-
- private:
-  // Starts the simulator with `arguments` and opens its pty as the host.
-  bool Connect(ModsimProcess& sim, PtyHost& host, QStringList arguments, int rate = 9600) {
-    return sim.Start(arguments) && host.Open(sim.Device().toLocal8Bit(), rate) &&
-           !sim.NextEvent("open").isEmpty();
-  }
-  // Sends `command` with CR LF; what the module answered to it.
-  QByteArray Ask(ModsimProcess& sim, PtyHost& host, const QByteArray& command) {
-    if (!host.Write(command + "\r\n") || sim.NextEvent("cmd " + command).isEmpty())
-      return "<no event>";
-    return host.Drain();
-  }
-  bool EchoOff(ModsimProcess& sim, PtyHost& host) {
-    return Ask(sim, host, "ATE0") == "ATE0\r\n" + kOk;
-  }
-  bool Upload(ModsimProcess& sim, PtyHost& host, const QByteArray& picture) {
-    if (Ask(sim, host, "AT^MMSUPSTART") != kOk) return false;
-    for (qsizetype at = 0; at < picture.size(); at += 256) {
-      if (!host.Write(
-              QByteArrayView(picture).sliced(at, std::min<qsizetype>(256, picture.size() - at))))
-        return false;
-    }
-    return host.Write("AT^MMSUPEND\r\n") &&
-           sim.NextEvent("picture", 10000) == "picture " + QByteArray::number(picture.size()) &&
-           host.Drain() == "\r\nPICTURE UPLOAD OK\r\n";
-  }
 
  private slots:
   void bannerWhenHostOpens_data() {
@@ -88,6 +30,7 @@ class ModsimE2eTest : public QObject {
     QTest::newRow("suppressed") << QStringList{"--no-banner"} << false << false << 0;
     QTest::newRow("on demand") << QStringList{"--no-banner"} << true << true << 0;
   }
+
   void bannerWhenHostOpens() {
     QFETCH(QStringList, arguments);
     QFETCH(bool, onDemand);
@@ -181,6 +124,7 @@ class ModsimE2eTest : public QObject {
         << QStringList{} << QByteArray("AT^MMSSEND=13800000000") << error;
     QTest::newRow("not a command") << QStringList{} << QByteArray("HELLO") << QByteArray();
   }
+
   void answers() {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, command);
@@ -217,65 +161,6 @@ class ModsimE2eTest : public QObject {
     QCOMPARE(Ask(sim, host, "AT+CSQ"), "\r\n+CSQ: 23,99\r\n" + kOk);
   }
 
-  void uploadReachesPictureOutByteForByte() {
-    QTemporaryDir dir;
-    const QString pictureFile = dir.filePath("picture.jpg");
-    const QString recordFile = dir.filePath("record.bin");
-    ModsimProcess sim;
-    PtyHost host;
-    QVERIFY(
-        Connect(sim, host, {"--no-banner", "--picture-out", pictureFile, "--record", recordFile}));
-    QVERIFY(EchoOff(sim, host));
-    const QByteArray picture = SamplePicture(5000);
-    QVERIFY(Upload(sim, host, picture));
-
-    QFile written(pictureFile);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    QVERIFY(written.readAll() == picture);
-    QFile record(recordFile);
-    QVERIFY(record.open(QIODevice::ReadOnly));
-    QVERIFY(record.readAll() == "ATE0\r\nAT^MMSUPSTART\r\n" + picture + "AT^MMSUPEND\r\n");
-  }
-
-  void mmsOutcome_data() {
-    QTest::addColumn<QString>("outcome");
-    QTest::addColumn<QByteArray>("finalReply");
-    QTest::newRow("ok") << "ok" << QByteArray("\r\nMMS SEND OK\r\n");
-    QTest::newRow("fail") << "fail" << QByteArray("\r\nMMS SEND FAIL\r\n");
-    QTest::newRow("none") << "none" << QByteArray();
-  }
-  void mmsOutcome() {
-    QFETCH(QString, outcome);
-    QFETCH(QByteArray, finalReply);
-    ModsimProcess sim;
-    PtyHost host;
-    QVERIFY(Connect(sim, host, {"--no-banner", "--mms-result", outcome}));
-    QVERIFY(EchoOff(sim, host));
-    QVERIFY(Upload(sim, host, SamplePicture(300)));
-    QVERIFY(host.Write("AT^MMSSEND=13800000000,a@b.cn;title\r\n"));
-    QCOMPARE(sim.NextEvent("mms "), QByteArray("mms 13800000000,a@b.cn;title"));
-    QCOMPARE(sim.NextEvent("mms-outcome"), "mms-outcome " + outcome.toLatin1());
-    QCOMPARE(host.Drain(), "\r\nMMS SENDING...\r\n" + finalReply);
-  }
-
-  void hangUpAfterPictureBytes() {
-    ModsimProcess sim;
-    PtyHost host;
-    QVERIFY(Connect(sim, host, {"--no-banner", "--hangup-after", "1000"}));
-    QVERIFY(EchoOff(sim, host));
-    QCOMPARE(Ask(sim, host, "AT^MMSUPSTART"), kOk);
-    host.Write(SamplePicture(3000));  // may fail part-way: the device is going
-    QVERIFY(host.WaitForHangUp(3000));
-    char byte;
-    QVERIFY(::read(host.Fd(), &byte, 1) <= 0);
-    QVERIFY(!sim.NextEvent("hangup").isEmpty());
-    // Like an adapter plugged in again: a new device; the old one is gone.
-    const QByteArray device = sim.NextEvent("device ");
-    QVERIFY(!device.isEmpty());
-    QVERIFY(device.mid(7) != sim.Device().toLocal8Bit());
-    QVERIFY(!QFile::exists(sim.Device()));
-  }
-
   // A host that closes and opens again at once gets a fresh session, banner
   // and echo included, even though the device never looked unheld.
   void quickReopenStartsFreshSession() {
@@ -310,48 +195,6 @@ class ModsimE2eTest : public QObject {
     QCOMPARE(Ask(sim, host, "HELLO"), QByteArray());
   }
 
-  // Once, after 1000 bytes of a picture, the module restarts: its banner,
-  // echo on again, out of upload mode (the rest of the picture is noise to
-  // it), and the picture it held is gone.
-  void restartAfterPictureBytes() {
-    ModsimProcess sim;
-    PtyHost host;
-    QVERIFY(Connect(sim, host, {"--no-banner", "--restart-after", "1000"}));
-    QVERIFY(EchoOff(sim, host));
-    QVERIFY(Upload(sim, host, NoisePicture(500)));  // held by the module
-    QCOMPARE(Ask(sim, host, "AT^MMSUPSTART"), kOk);
-    QVERIFY(host.Write(NoisePicture(3000)));
-    QVERIFY(!sim.NextEvent("restart").isEmpty());
-    QVERIFY(!sim.NextEvent("banner").isEmpty());
-    QCOMPARE(host.ReadUntil(kBanner), kBanner);
-    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
-    QCOMPARE(Ask(sim, host, "AT^MMSSEND=13800000000"), QByteArray("\r\nERROR\r\n"));
-    QVERIFY(Upload(sim, host, NoisePicture(3000)));
-  }
-
-  // After the first ATE0 of an opening the module restarts without a
-  // banner: echo is on again, for the rest of that opening. The next
-  // opening restarts again after its first ATE0.
-  void echoBackAfterARestartWithoutBanner() {
-    ModsimProcess sim;
-    PtyHost host;
-    QVERIFY(Connect(sim, host, {"--no-banner", "--echo-after-restart"}));
-    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
-    QVERIFY(sim.Events().contains("restart-silent"));
-    QCOMPARE(Ask(sim, host, "AT+CSQ"), "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n" + kOk);
-    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
-    QCOMPARE(Ask(sim, host, "AT+CSQ"), "\r\n+CSQ: 23,99\r\n" + kOk);
-    QCOMPARE(sim.Events().count("restart-silent"), 1);
-    QVERIFY(!sim.Events().contains("banner"));
-
-    host.Close();
-    QVERIFY(!sim.NextEvent("close").isEmpty());
-    QVERIFY(host.Open(sim.Device().toLocal8Bit(), 9600));
-    QVERIFY(!sim.NextEvent("open").isEmpty());
-    QCOMPARE(Ask(sim, host, "ATE0"), "ATE0\r\n" + kOk);
-    QCOMPARE(Ask(sim, host, "AT^MMSUPSTART"), "AT^MMSUPSTART\r\n" + kOk);
-  }
-
   // With --notices the module says unsolicited result codes of its own:
   // whole lines, framed as replies, at moments of its own, between a
   // command and its answer and between an answer's lines, never inside a
@@ -362,6 +205,7 @@ class ModsimE2eTest : public QObject {
     QTest::newRow("seed 1") << 1;
     QTest::newRow("seed 2024") << 2024;
   }
+
   void noticesAreWholeLinesBetweenTheReplies() {
     QFETCH(int, seed);
     QTemporaryDir dir;
@@ -426,25 +270,6 @@ class ModsimE2eTest : public QObject {
     QVERIFY(!sim.NextEvent("banner").isEmpty());
     QCOMPARE(host.ReadUntil(kBanner), kBanner);
     QCOMPARE(Ask(sim, host, "AT+CSQ"), "AT+CSQ\r\n\r\n+CSQ: 23,99\r\n" + kOk);
-  }
-
-  // Once, after 100 bytes of a picture, the module says what it was given;
-  // the picture goes on.
-  void sayAfterPictureBytes() {
-    ModsimProcess sim;
-    PtyHost host;
-    QVERIFY(Connect(sim, host, {"--no-banner", "--say-after", "100:\\r\\nRING\\r\\n"}));
-    QVERIFY(EchoOff(sim, host));
-    QCOMPARE(Ask(sim, host, "AT^MMSUPSTART"), kOk);
-    const QByteArray picture = NoisePicture(300);
-    QVERIFY(host.Write(picture));
-    QCOMPARE(sim.NextEvent("say"), QByteArray("say 8"));
-    QCOMPARE(host.ReadUntil("\r\nRING\r\n"), QByteArray("\r\nRING\r\n"));
-    QVERIFY(host.Write("AT^MMSUPEND\r\n"));
-    QCOMPARE(sim.NextEvent("picture"), QByteArray("picture 300"));
-    QCOMPARE(host.ReadUntil("\r\nPICTURE UPLOAD OK\r\n"), QByteArray("\r\nPICTURE UPLOAD OK\r\n"));
-    QVERIFY(Upload(sim, host, picture));
-    QVERIFY(sim.NextEvent("say", 200).isEmpty());
   }
 
   void pacedReadingTakesLineTime() {
