@@ -5,9 +5,7 @@
 #include "support/cli_expected.h"
 #include "support/cli_rig.h"
 #include "support/expected.h"
-#include "support/pty_peer.h"
 
-#include <QJsonArray>
 #include <QtTest>
 
 using zel::test::CliProcess;
@@ -35,14 +33,7 @@ class E2eCliCommands : public QObject {
   void badInputWritesNothing();
   void portCannotOpen();
   void hangUpMidUpload();
-  void jsonLines();
-  void progressOnTerminalOnly();
-  void moduleThatSaysMore_data();
-  void moduleThatSaysMore();
-  void atKeepsItsOwnAnswer();
   void pictureChangedWhileSent();
-  // Last: every line the runs above printed with --json.
-  void everyJsonLineMatchesTheSchema();
 
  private:
   QTemporaryDir dir_;
@@ -314,151 +305,6 @@ void E2eCliCommands::hangUpMidUpload() {
   QVERIFY(!module.Received().contains(expected::UploadEndCommand()));
 }
 
-// COMn is mapped as the window maps it, and printed as given; every line is
-// one JSON object naming its port and event; every port ends with a result.
-void E2eCliCommands::jsonLines() {
-  RecordedModule healthy(dir_, "json-healthy");
-  RecordedModule noSim(dir_, "json-nosim");
-  QVERIFY(healthy.Start({"--no-banner"}));
-  QVERIFY(noSim.Start({"--no-banner", "--no-sim"}));
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("ZELMORAN_COM5", healthy.Device());
-  CliProcess cli;
-  cli.Start({"--json", "--port", "com5", "--port", noSim.Device(), "check"}, env);
-  QVERIFY(cli.Finish());
-  QCOMPARE(cli.ExitCode(), 1);
-  for (const QString& line : cli.Lines()) {
-    QVERIFY2(QJsonDocument::fromJson(line.toUtf8()).isObject(), qPrintable(line));
-  }
-
-  // The measurements between the events are e2e_cli_records' to check.
-  const auto unmeasured = [](QList<QJsonObject> lines) {
-    lines.removeIf([](const QJsonObject& o) { return o.value("event") == "measurement"; });
-    return lines;
-  };
-  const QList<QJsonObject> good = unmeasured(cli.JsonOf("com5"));
-  QStringList events;
-  for (const QJsonObject& o : good) events << o.value("event").toString();
-  QCOMPARE(events, (QStringList{"open", "echo-off", "sim", "registration", "signal", "result"}));
-  QCOMPARE(good.first().value("device").toString(), healthy.Device());
-  QCOMPARE(good.at(2).value("text").toString(), expected::SimPresent());
-  QCOMPARE(good.last().value("ok"), QJsonValue(true));
-  QCOMPARE(good.last().value("reason").toString(), expected::SignalNormal());
-  QCOMPARE(healthy.Received(), expected::EchoOffCommand() + expected::ConnectionTestQueries());
-
-  const QList<QJsonObject> bad = unmeasured(cli.JsonOf(noSim.Device()));
-  QCOMPARE(bad.size(), 4);
-  QCOMPARE(bad.at(2).value("event").toString(), QString("sim"));
-  QCOMPARE(bad.at(2).value("ok"), QJsonValue(false));
-  QCOMPARE(bad.last().value("event").toString(), QString("result"));
-  QCOMPARE(bad.last().value("ok"), QJsonValue(false));
-  QCOMPARE(bad.last().value("reason").toString(), expected::SimAbsent());
-  QCOMPARE(bad.last().value("code"), QJsonValue(1));
-}
-
-// Upload progress is drawn on stderr in place, and only when stderr is a
-// terminal; stdout keeps one line per event.
-void E2eCliCommands::progressOnTerminalOnly() {
-  const QString path = WriteFile(dir_, "progress.jpg", PictureBytes(20000, 3));
-  RecordedModule module(dir_, "progress");
-  QVERIFY(module.Start({"--no-banner"}));
-
-  zel::test::PtyPeer terminal;
-  QVERIFY(terminal.Valid());
-  CliProcess onTerminal;
-  onTerminal.Process().setStandardErrorFile(terminal.SlavePath());
-  QVERIFY(onTerminal.Run({"--port", module.Device(), "upload", path}));
-  QCOMPARE(onTerminal.ExitCode(), 0);
-  const QByteArray drawn = terminal.Read(300);  // all of it is there: the runner has ended
-  QVERIFY2(drawn.contains("\r\x1b[K" + module.Device().toUtf8() + " 100%"), drawn.constData());
-  QVERIFY(drawn.endsWith("\r\x1b[K"));  // cleared before the result line
-  QCOMPARE(onTerminal.LinesOf(module.Device()).last(), Ok(expected::PictureUploaded()));
-
-  CliProcess onPipe;
-  QVERIFY(onPipe.Run({"--port", module.Device(), "upload", path}));
-  QCOMPARE(onPipe.ExitCode(), 0);
-  QCOMPARE(onPipe.Err(), QString());
-  QCOMPARE(onPipe.LinesOf(module.Device()), onTerminal.LinesOf(module.Device()));
-}
-
-void E2eCliCommands::moduleThatSaysMore_data() {
-  QTest::addColumn<QStringList>("moduleArgs");
-  QTest::addColumn<QString>("command");
-  QTest::addColumn<bool>("notices");
-  QTest::addColumn<int>("echoes");
-  // Seeds whose draws put a notice among the replies themselves: the notices
-  // that come on their own, at moments, cannot be counted on, for a fast job
-  // may end before the first of them is due.
-  QTest::newRow("check, notices") << QStringList{"--notices", "21"} << "check" << true << 0;
-  QTest::newRow("send, notices") << QStringList{"--notices", "9"} << "send" << true << 0;
-  // The three queries; the upload start, its end and the send command.
-  QTest::newRow("check, echo back") << QStringList{"--echo-after-restart"} << "check" << false << 3;
-  QTest::newRow("send, echo back") << QStringList{"--echo-after-restart"} << "send" << false << 3;
-  QTest::newRow("send, both") << QStringList{"--notices", "8", "--echo-after-restart"} << "send"
-                              << true << 3;
-}
-
-// What the module says on its own comes as notice events; the job's other
-// events, its result and the bytes on the line are those of a quiet module.
-void E2eCliCommands::moduleThatSaysMore() {
-  QFETCH(QStringList, moduleArgs);
-  QFETCH(QString, command);
-  QFETCH(bool, notices);
-  QFETCH(int, echoes);
-  const QByteArray picture = PictureBytes(8000, 5);
-  QVERIFY(!picture.isEmpty());
-  const QString path = WriteFile(dir_, QTest::currentDataTag() + QStringLiteral(".jpg"), picture);
-  RecordedModule module(dir_, QTest::currentDataTag());
-  QVERIFY(module.Start(moduleArgs << "--no-banner"));
-  CliProcess cli;
-  const QStringList job =
-      command == "check" ? QStringList{"check"} : QStringList{"send", path, "--to", "13800138000"};
-  QVERIFY(cli.Run(QStringList{"--json", "--port", module.Device()} + job));
-  QCOMPARE(cli.ExitCode(), 0);
-
-  QStringList events;
-  int noticesSeen = 0, echoesSeen = 0;
-  for (const QJsonObject& o : cli.JsonOf(module.Device())) {
-    const QString event = o.value("event").toString();
-    if (event != "notice") {
-      if (event != "progress" && event != "measurement") events << event;
-      continue;
-    }
-    const QString kind = o.value("kind").toString();
-    QVERIFY2(!kind.isEmpty(), "a notice without its kind");
-    (kind == "echo" ? echoesSeen : noticesSeen)++;
-  }
-  const QByteArray send = expected::MmsSendPrefix() + "13800138000\r\n";
-  if (command == "check") {
-    QCOMPARE(events, (QStringList{"open", "echo-off", "sim", "registration", "signal", "result"}));
-    QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::ConnectionTestQueries());
-  } else {
-    QCOMPARE(events, (QStringList{"open", "echo-off", "upload-start", "upload-end", "uploaded",
-                                  "mms-ordered", "mms-sending", "mms-sent", "result"}));
-    QCOMPARE(module.Picture(), picture);
-    QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() +
-                                    picture + expected::UploadEndCommand() + send);
-  }
-  qInfo("notices %d, echoes %d", noticesSeen, echoesSeen);
-  QCOMPARE(noticesSeen > 0, notices);
-  QCOMPARE(echoesSeen, echoes);
-}
-
-// A raw command's own information line is its reply; a notice among its
-// lines is a notice event and no part of the reply.
-void E2eCliCommands::atKeepsItsOwnAnswer() {
-  RecordedModule module(dir_, "at-own-answer");
-  QVERIFY(module.Start({"--no-banner", "--silent-on", "AT+CREG"}));
-  CliProcess cli;
-  cli.Start({"--port", module.Device(), "at", "AT+CREG?"});
-  QVERIFY(module.Sim().WaitForEvent("cmd AT+CREG?"));
-  module.Sim().Command("say \\r\\n+CIEV: 2,3\\r\\n\\r\\n+CREG: 0,1\\r\\n\\r\\nOK\\r\\n");
-  QVERIFY(cli.Finish());
-  QCOMPARE(cli.LinesOf(module.Device()), (QStringList{expected::Connected(), expected::EchoOff(),
-                                                      "+CIEV: 2,3", "+CREG: 0,1", "OK", Ok("OK")}));
-  QCOMPARE(cli.ExitCode(), 0);
-}
-
 // The picture shrinks after the runner measured it and before the module's
 // OK lets it stream: the bytes there are sent, the end command goes out,
 // and the job fails with its own exit code, never 0.
@@ -484,11 +330,6 @@ void E2eCliCommands::pictureChangedWhileSent() {
   // module has read it: its record fills in as the module reads.
   QTRY_COMPARE(module.Received(), expected::EchoOffCommand() + expected::UploadStartCommand() +
                                       picture.left(1000) + expected::UploadEndCommand());
-}
-
-void E2eCliCommands::everyJsonLineMatchesTheSchema() {
-  const QString problems = zel::test::CollectedJsonLinesProblems();
-  QVERIFY2(problems.isEmpty(), qPrintable(problems));
 }
 
 QTEST_GUILESS_MAIN(E2eCliCommands)

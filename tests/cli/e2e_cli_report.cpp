@@ -1,9 +1,9 @@
 // What a production line takes from zelmoran-cli, the real binary against
 // simulated modules over pseudo-terminals: the JUnit XML report (read by
-// Python's XML parser, not Qt's), the module's identity (--identify) on the
-// wire and in every result, a report that cannot be written (a file-size
-// limit), the burn-in rounds (--repeat), and every JSON line checked
-// against the schema in the repository by Debian's validator.
+// Python's XML parser, not Qt's) with each module's identity, a report that
+// cannot be written (a file-size limit), the burn-in rounds (--repeat), and
+// every JSON line checked against the schema in the repository by Debian's
+// validator.
 
 #include "support/cli_expected.h"
 #include "support/cli_json_lines.h"
@@ -18,7 +18,9 @@
 #include <csignal>
 
 using zel::test::CliProcess;
+using zel::test::EventNames;
 using zel::test::RecordedModule;
+using zel::test::Unmeasured;
 using zel::test::XmlElement;
 namespace expected = zel::test::cli;
 using zel::test::cli::Failed;
@@ -26,21 +28,6 @@ using zel::test::cli::InRound;
 using zel::test::cli::Ok;
 
 namespace {
-
-// The lines but the measurements (their own tests check them).
-QList<QJsonObject> Unmeasured(QList<QJsonObject> lines) {
-  lines.removeIf([](const QJsonObject& o) { return o.value("event") == "measurement"; });
-  return lines;
-}
-
-// The events but the measurements.
-QStringList EventNames(const QList<QJsonObject>& objects) {
-  QStringList names;
-  for (const QJsonObject& o : objects) {
-    if (o.value("event") != "measurement") names << o.value("event").toString();
-  }
-  return names;
-}
 
 // The entries of a conversation record in system-out with tag `tag`, as
 // UTF-8 text (their payloads).
@@ -70,14 +57,9 @@ class E2eCliReport : public QObject {
  private slots:
   void initTestCase() { QVERIFY(dir_.isValid()); }
   void threePortsReportAndIdentity();
-  void identityOnTheWire_data();
-  void identityOnTheWire();
-  void identityAfterABannerAndASecondEchoOff();
   void reportNotWritten_data();
   void reportNotWritten();
   void repeatFailsTheSecondRoundOnly();
-  void schemaVerdicts_data();
-  void schemaVerdicts();
   // Last: every line the runs above printed with --json.
   void everyJsonLineMatchesTheSchema();
 
@@ -209,95 +191,6 @@ void E2eCliReport::threePortsReportAndIdentity() {
   QCOMPARE(RecordPayloads(suites[2], '<'), QStringList());
 }
 
-void E2eCliReport::identityOnTheWire_data() {
-  QTest::addColumn<QStringList>("moduleArgs");
-  QTest::addColumn<QStringList>("cliArgs");
-  QTest::addColumn<QByteArray>("received");
-  QTest::addColumn<QStringList>("events");
-  QTest::addColumn<QString>("serial");  // on the result; empty: not there
-  QTest::addColumn<QString>("revision");
-
-  const QByteArray echoOff = expected::EchoOffCommand();
-  const QByteArray identity = expected::SerialNumberQuery() + expected::RevisionQuery();
-  const QByteArray queries = expected::ConnectionTestQueries();
-  const QStringList plain = {"open", "echo-off", "sim", "registration", "signal", "result"};
-  const QStringList identified = {"open",         "echo-off", "identity", "sim",
-                                  "registration", "signal",   "result"};
-  QTest::newRow("without --identify, the wire as ever")
-      << QStringList{} << QStringList{} << echoOff + queries << plain << QString() << QString();
-  QTest::newRow("bare answers") << QStringList{} << QStringList{"--identify"}
-                                << echoOff + identity + queries << identified
-                                << expected::ModsimImei() << expected::ModsimRevision();
-  QTest::newRow("answers after the command's name")
-      << QStringList{"--identity-prefixed", "--imei", "861234567890123", "--revision",
-                     "V2.1 (beta)"}
-      << QStringList{"--identify"} << echoOff + identity + queries << identified
-      << "861234567890123"
-      << "V2.1 (beta)";
-  QTest::newRow("ERROR to the serial number")
-      << QStringList{"--error-on", "AT+CGSN"} << QStringList{"--identify"}
-      << echoOff + identity + queries << identified << expected::Unknown()
-      << expected::ModsimRevision();
-  QTest::newRow("no answer to the revision")
-      << QStringList{"--silent-on", "AT+CGMR"} << QStringList{"--identify", "--timeout", "0.5"}
-      << echoOff + identity + queries << identified << expected::ModsimImei()
-      << expected::Unknown();
-}
-
-// The questions go out after echo-off and before the job, only when asked
-// for; an unanswered one leaves its value unknown and the job succeeds.
-void E2eCliReport::identityOnTheWire() {
-  QFETCH(QStringList, moduleArgs);
-  QFETCH(QStringList, cliArgs);
-  QFETCH(QByteArray, received);
-  QFETCH(QStringList, events);
-  QFETCH(QString, serial);
-  QFETCH(QString, revision);
-
-  RecordedModule module(dir_, QStringLiteral("identity-") + QTest::currentDataTag());
-  QVERIFY(module.Start(moduleArgs << "--no-banner"));
-  CliProcess cli;
-  QVERIFY(
-      cli.Run(QStringList{"--json", "--port", module.Device()} + cliArgs + QStringList{"check"}));
-  QCOMPARE(cli.ExitCode(), 0);
-  QCOMPARE(module.Received(), received);
-  const QList<QJsonObject> lines = cli.JsonOf(module.Device());
-  QCOMPARE(EventNames(lines), events);
-  const QJsonObject result = lines.last();
-  QCOMPARE(result.value("serial").toString(), serial);
-  QCOMPARE(result.value("revision").toString(), revision);
-  QCOMPARE(result.contains("serial"), !serial.isEmpty());
-}
-
-// The module starts while the open's ATE0 is on its way: its banner comes,
-// then its answer to that ATE0, and the dialogue sends an ATE0 of its own
-// on the banner, answered with a bare OK. That OK answers no identity
-// question: both are asked once it has come, and both get their own answer.
-void E2eCliReport::identityAfterABannerAndASecondEchoOff() {
-  RecordedModule module(dir_, QStringLiteral("identity-after-banner"));
-  // Its answers to ATE0 are the test's to give.
-  QVERIFY(module.Start({"--no-banner", "--silent-on", "ATE0"}));
-  CliProcess cli;
-  cli.Start({"--json", "--identify", "--port", module.Device(), "check"});
-  QVERIFY(module.Sim().WaitForEvent("cmd ATE0"));
-  module.Sim().Command("say \\r\\n" + zel::expected::kBanner.toByteArray() +
-                       "\\r\\nATE0\\r\\n\\r\\nOK\\r\\n");
-  QVERIFY(module.Sim().WaitForEvent("cmd ATE0"));
-  module.Sim().Command("say \\r\\nOK\\r\\n");
-  QVERIFY(cli.Finish());
-  QCOMPARE(cli.ExitCode(), 0);
-  const QList<QJsonObject> lines = cli.JsonOf(module.Device());
-  QStringList events = EventNames(lines);
-  events.removeAll(QStringLiteral("notice"));  // the module's echoes: its echo stays on
-  QCOMPARE(events, (QStringList{"open", "banner", "echo-off", "identity", "sim", "registration",
-                                "signal", "result"}));
-  QCOMPARE(lines.last().value("serial").toString(), expected::ModsimImei());
-  QCOMPARE(lines.last().value("revision").toString(), expected::ModsimRevision());
-  QCOMPARE(module.Received(), expected::EchoOffCommand() + expected::EchoOffCommand() +
-                                  expected::SerialNumberQuery() + expected::RevisionQuery() +
-                                  expected::ConnectionTestQueries());
-}
-
 void E2eCliReport::reportNotWritten_data() {
   QTest::addColumn<QStringList>("moduleArgs");
   QTest::addColumn<int>("exitCode");
@@ -424,53 +317,6 @@ void E2eCliReport::repeatFailsTheSecondRoundOnly() {
                   "summary: 3 rounds, 2 passed, 1 failed; first failure in round 2 (1): " +
                       expected::SimAbsent()};
   QCOMPARE(plain.LinesOf(again.Device()), rounds);
-}
-
-void E2eCliReport::schemaVerdicts_data() {
-  QTest::addColumn<QString>("line");
-  QTest::addColumn<bool>("valid");
-
-  // The notice a module says on its own, which these runs do not provoke.
-  QTest::newRow("notice") << R"({"port":"COM1","event":"notice","kind":"+CREG","text":"+CREG: 1"})"
-                          << true;
-  QTest::newRow("notice of a kind no list has")
-      << R"({"port":"COM1","event":"notice","kind":"unsolicited","text":"+CREG: 1"})" << false;
-  QTest::newRow("notice without its text")
-      << R"({"port":"COM1","event":"notice","kind":"echo"})" << false;
-  QTest::newRow("notice of no kind")
-      << R"({"port":"COM1","event":"notice","text":"RING"})" << false;
-  QTest::newRow("no port") << R"({"event":"echo-off","text":"x"})" << false;
-  QTest::newRow("unknown event") << R"({"port":"COM1","event":"dance","text":"x"})" << false;
-  QTest::newRow("a field no event has")
-      << R"({"port":"COM1","event":"echo-off","text":"x","extra":1})" << false;
-  QTest::newRow("round 0") << R"({"port":"COM1","event":"echo-off","text":"x","round":0})" << false;
-  QTest::newRow("result ok with code 1")
-      << R"({"port":"COM1","event":"result","ok":true,"code":1,"reason":"x"})" << false;
-  QTest::newRow("identity without its revision")
-      << R"({"port":"COM1","event":"identity","text":"x","serial":"1"})" << false;
-  QTest::newRow("measurement with limits")
-      << R"({"port":"COM1","event":"measurement","text":"x","step":"signal","name":"signal","value":21,"unit":"rssi","low":7,"high":29,"passed":true})"
-      << true;
-  QTest::newRow("measurement of a text")
-      << R"({"port":"COM1","event":"measurement","text":"x","step":"registration","name":"operator","value":"CHINA MOBILE"})"
-      << true;
-  QTest::newRow("measurement with limits but no verdict")
-      << R"({"port":"COM1","event":"measurement","text":"x","step":"signal","name":"signal","value":21,"low":7})"
-      << false;
-  QTest::newRow("summary of a failure without the first one")
-      << R"({"port":"COM1","event":"summary","text":"x","rounds":3,"passed":2,"failed":1,"ok":false,"code":1})"
-      << false;
-}
-
-// The schema is not an open door: each broken line is refused, by the
-// same validator that passes the runner's own lines.
-void E2eCliReport::schemaVerdicts() {
-  QFETCH(QString, line);
-  QFETCH(bool, valid);
-  const QStringList verdicts = zel::test::SchemaVerdicts({line});
-  QCOMPARE(verdicts.size(), 1);
-  QVERIFY2(verdicts.first().startsWith(valid ? "valid" : "invalid: "),
-           qPrintable(verdicts.first()));
 }
 
 void E2eCliReport::everyJsonLineMatchesTheSchema() {

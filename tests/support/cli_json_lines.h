@@ -5,11 +5,28 @@
 // process for all of them.
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 namespace zel::test {
+
+// The lines but the measurements (their own tests check them).
+inline QList<QJsonObject> Unmeasured(QList<QJsonObject> lines) {
+  lines.removeIf([](const QJsonObject& o) { return o.value("event") == "measurement"; });
+  return lines;
+}
+
+// The events but the measurements.
+inline QStringList EventNames(const QList<QJsonObject>& objects) {
+  QStringList names;
+  for (const QJsonObject& o : objects) {
+    if (o.value("event") != "measurement") names << o.value("event").toString();
+  }
+  return names;
+}
 
 // Debian's own interpreter, which sees the python3-jsonschema package (an
 // interpreter of one's own earlier on PATH may not).
