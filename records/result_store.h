@@ -13,6 +13,7 @@
 #include "records/unit_record.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 namespace zel::records {
@@ -54,6 +55,8 @@ class ResultStore {
   QString Migrate();
   QString CheckVersion();
   QString Fail(const QString& what, const QString& why);
+  // The driver's words for a failure, on one line.
+  static QString Why(const QSqlError& error);
 
   const DbUrl url_;
   const QString connection_;
