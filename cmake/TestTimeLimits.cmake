@@ -41,3 +41,4 @@ set(ZEL_TIME_LIMIT_e2e_unrecognised 10)  # 2.1 s, one quiet second included
 set(ZEL_TIME_LIMIT_e2e_module_words 15)  # about 3 s
 set(ZEL_TIME_LIMIT_unit_unrecognised_bytes 11)  # 3.6 s, quiet seconds included
 set(ZEL_TIME_LIMIT_unit_conversation_record 5)  # 0.1 s
+set(ZEL_TIME_LIMIT_unit_record_reading 5)  # 0.1 s
