@@ -46,7 +46,7 @@ void E2eCliCommands::check_data() {
   QTest::addColumn<QStringList>("lines");
   QTest::addColumn<QByteArray>("received");
 
-  const QStringList start = {expected::Connected(), expected::EchoOff()};
+  const QStringList start = expected::Opened();
   const QByteArray echoOff = expected::EchoOffCommand();
   QTest::newRow("healthy") << QStringList{} << QStringList{} << 0
                            << start + QStringList{expected::SimPresent(), expected::Registered(),
@@ -137,7 +137,7 @@ void E2eCliCommands::at() {
   CliProcess cli;
   QVERIFY(cli.Run(QStringList{"--port", module.Device(), "at"} + command));
   const QStringList lines = cli.LinesOf(module.Device());
-  QCOMPARE(lines.mid(0, 2), (QStringList{expected::Connected(), expected::EchoOff()}));
+  QCOMPARE(lines.mid(0, 2), expected::Opened());
   QCOMPARE(lines.mid(2, replyLines.size()), replyLines);
   QCOMPARE(lines.size(), replyLines.size() + 3);
   QCOMPARE(cli.ExitCode(), exitCode);

@@ -48,7 +48,7 @@ void E2eCliModuleWords::endsAsTheModuleMeantIt_data() {
   QTest::addColumn<int>("exitCode");
   QTest::addColumn<QStringList>("lines");
 
-  const QStringList start = {expected::Connected(), expected::EchoOff()};
+  const QStringList start = expected::Opened();
   const QStringList upload = start + QStringList{expected::PictureLength() + "3000"};
   QTest::newRow("a vendor's indication before the upload start's OK")
       << QStringList{"--say-before", "AT^MMSUPSTART:\\r\\n+QIND: SMS DONE\\r\\n"} << "upload" << 0

@@ -44,7 +44,7 @@ void E2eCliPorts::checkOnThreeModules() {
   QVERIFY(cli.Run({"--timeout", "1", "--port", healthy.Device(), "--port", silent.Device(),
                    "--port", noSim.Device(), "check"}));
   QCOMPARE(cli.ExitCode(), 4);
-  const QStringList start = {expected::Connected(), expected::EchoOff()};
+  const QStringList start = expected::Opened();
   QCOMPARE(cli.LinesOf(healthy.Device()),
            (start + QStringList{expected::SimPresent(), expected::Registered(),
                                 expected::SignalNormal(), Ok(expected::SignalNormal())}));

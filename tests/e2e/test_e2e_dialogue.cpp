@@ -5,6 +5,7 @@
 #include "support/app_rig.h"
 #include "support/cpu_time.h"
 #include "support/expected.h"
+#include "support/module_answer.h"
 #include "support/monitor_text.h"
 
 #include <QComboBox>
@@ -12,22 +13,13 @@
 #include <QtTest>
 
 using zel::ActionButton;
+using zel::test::Answer;
 using zel::test::AppRig;
+using zel::test::Bytes;
 using zel::test::Replied;
 using zel::test::Sent;
 using zel::ui::ControlState;
 namespace expected = zel::expected;
-
-namespace {
-
-QByteArray Bytes(QByteArrayView view) { return view.toByteArray(); }
-
-// An information line as the module frames it, followed by its OK.
-QByteArray Answer(const QByteArray& line) {
-  return Bytes(expected::kLineEnd) + line + Bytes(expected::kLineEnd) + Bytes(expected::kOk);
-}
-
-}  // namespace
 
 class E2eDialogueTest : public QObject {
   Q_OBJECT

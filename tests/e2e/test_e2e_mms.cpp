@@ -6,6 +6,7 @@
 #include "support/app_rig.h"
 #include "support/cpu_time.h"
 #include "support/expected.h"
+#include "support/module_answer.h"
 #include "support/monitor_text.h"
 #include "ui/recipients_box.h"
 #include "ui/title_box.h"
@@ -20,14 +21,13 @@
 
 using zel::ActionButton;
 using zel::test::AppRig;
+using zel::test::Bytes;
 using zel::test::Replied;
 using zel::test::Sent;
 using zel::ui::ControlState;
 namespace expected = zel::expected;
 
 namespace {
-
-QByteArray Bytes(QByteArrayView view) { return view.toByteArray(); }
 
 // A real JPEG: a small gradient with some shapes, as Qt's JPEG writer makes it.
 QByteArray MakeJpeg() {

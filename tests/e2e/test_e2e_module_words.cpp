@@ -7,6 +7,7 @@
 
 #include "support/app_rig.h"
 #include "support/expected.h"
+#include "support/module_answer.h"
 #include "support/monitor_text.h"
 #include "support/picture_files.h"
 #include "ui/recipients_box.h"
@@ -14,18 +15,13 @@
 #include <QtTest>
 
 using zel::ActionButton;
+using zel::test::Answer;
 using zel::test::AppRig;
+using zel::test::Bytes;
 using zel::test::Replied;
 using zel::test::Sent;
 using zel::ui::ControlState;
 namespace ex = zel::expected;
-
-namespace {
-
-QByteArray Bytes(QByteArrayView view) { return view.toByteArray(); }
-QByteArray Answer(const QByteArray& line) { return "\r\n" + line + "\r\n" + Bytes(ex::kOk); }
-
-}  // namespace
 
 class E2eModuleWordsTest : public QObject {
   Q_OBJECT

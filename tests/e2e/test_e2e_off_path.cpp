@@ -7,6 +7,7 @@
 #include "support/cpu_time.h"
 #include "support/expected.h"
 #include "support/gui_support.h"
+#include "support/module_answer.h"
 #include "support/monitor_text.h"
 
 #include "ui/recipients_box.h"
@@ -19,15 +20,15 @@
 #include <QtTest>
 
 using zel::ActionButton;
+using zel::test::Answer;
 using zel::test::AppRig;
+using zel::test::Bytes;
+using zel::test::Replied;
+using zel::test::Sent;
 using zel::ui::ControlState;
 namespace ex = zel::expected;
 
 namespace {
-
-QByteArray Bytes(QByteArrayView view) { return view.toByteArray(); }
-QByteArray Sent(QByteArrayView command) { return ex::PcLabel() + command.toByteArray(); }
-QByteArray Replied(QByteArrayView reply) { return ex::GprsLabel() + reply.toByteArray(); }
 
 // Picture bytes in no order, without an "A" or an "a": the part of a picture
 // that reaches a restarted module is line noise to it and cannot begin a
@@ -66,7 +67,6 @@ QString Escaped(QByteArrayView text) {
 }
 
 // An information line as the module frames it, followed by its OK.
-QByteArray Answer(const QByteArray& line) { return "\r\n" + line + "\r\n" + Bytes(ex::kOk); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace zel::test::cli {
 
@@ -17,6 +18,8 @@ inline QString Line(const QByteArray& gbk) { return expected::Shown(gbk).trimmed
 // The window's words, one per line of output.
 inline QString Connected() { return Line(expected::StatusConnected()); }
 inline QString EchoOff() { return Line(expected::StatusEchoOff()); }
+// The lines every job begins with: the port opened, its echo off.
+inline QStringList Opened() { return {Connected(), EchoOff()}; }
 inline QString SimPresent() { return Line(expected::VerdictSimPresent()); }
 inline QString SimAbsent() { return Line(expected::VerdictSimAbsent()); }
 inline QString Registered() { return Line(expected::VerdictRegistered()); }
