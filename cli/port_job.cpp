@@ -140,9 +140,7 @@ void PortJob::RunCommand() {
 void PortJob::OnModuleRestarted(const QByteArray& text) {
   Report(QStringLiteral("banner"), gbk::Decode(text).trimmed());
   if (step_ == Step::Open) return;  // the open's own echo-off is still to go out
-  const Upload& upload = upload_;
-  if (step_ == Step::Command &&
-      (upload.mmsOrdered || upload.dataEnded || (upload.startOut && !upload.streaming))) {
+  if (step_ == Step::Command && upload_.RestartLosesWhatWasAsked()) {
     upload_.restarted = true;
     return Finish(kPortFailed, QStringLiteral("what it was asked for was lost"));
   }

@@ -10,6 +10,7 @@
 #include "cli/identity.h"
 #include "cli/port_event.h"
 #include "cli/step_measurements.h"
+#include "cli/upload_steps.h"
 #include "link/conversation_recorder.h"
 #include "station/station.h"
 
@@ -78,14 +79,7 @@ class PortJob : public QObject, private DialogueEvents {
   bool finishing_ = false;  // the outcome is given; nothing more counts
   int restarts_ = 0;        // banners that began the job again
   IdentityQuestions identity_;
-  struct Upload {             // what the upload has come to, as the events told it
-    bool startOut = false;    // the start command is out for our picture
-    bool streaming = false;   // the module's OK came: the picture streams
-    bool dataEnded = false;   // every byte and the end command are out
-    bool mmsOrdered = false;  // the send command is out
-    bool restarted = false;   // the module restarted after it was asked: a failure is its
-    int reportedPercent = -1;
-  } upload_;
+  UploadSteps upload_;
   bool streamUnwinding_ = false;  // a cut stream has not ended yet
   bool commandWaitsForStream_ = false;
   StepMeasurements measures_;
