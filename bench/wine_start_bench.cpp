@@ -57,8 +57,9 @@ int main(int argc, char* argv[]) {
   // Wine warm: its server up and its own DLLs read once.
   if (!wine.Wine({"cmd", "/c", "exit"}).Ok()) Figures::Fail("wine cmd did not run");
 
-  const QString program =
-      WineRig::WindowsPath(WineRig::WindowsBuildDir() + QStringLiteral("/zelmoran.exe"));
+  const QString programs = wine.UnpackPrograms();
+  if (programs.isEmpty()) Figures::Fail(wine.Error().toStdString());
+  const QString program = WineRig::WindowsPath(programs + QStringLiteral("/zelmoran.exe"));
   const QString caption = zel::expected::Shown(zel::expected::WindowCaption());
   const double first = StartOnce(wine, program, caption);
   std::vector<double> shown;

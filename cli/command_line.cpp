@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "cli/record_store_options.h"
+#include "cli/results_store.h"
 
 #include "link/gbk.h"
 #include "link/texts.h"
@@ -159,6 +160,7 @@ PortRequest MapPort(const QString& given) {
   if (match.hasMatch()) {
     // The pattern is a port name: it always gives a number.
     port.portNumber = PortNumberFromText(given).value_or(1);
+    port.namedAsCom = true;
     port.device = PortDevice(port.portNumber);
   } else {
     port.device = given;
@@ -227,6 +229,9 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   if (parser.isSet(helpOption)) {
     result.informational = true;
     result.text = parser.helpText() + QLatin1Char('\n') + QLatin1String(kCommands);
+    if (const QString missing = ResultsStoreMissing(); !missing.isEmpty()) {
+      result.text += QStringLiteral("\nOn this build: %1; --db and report are not available.\n").arg(missing);
+    }
     return result;
   }
   if (parser.isSet(versionOption)) {

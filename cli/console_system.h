@@ -1,6 +1,8 @@
 #pragma once
 // What the runner's entry needs of the system beyond Qt.
 
+#include <QString>
+
 namespace zel::cli {
 
 // Sets the process up for the runner's output, before anything is written:
@@ -12,5 +14,8 @@ void PrepareConsole();
 
 // Whether standard error is a terminal an operator watches.
 bool StandardErrorIsTerminal();
+
+// Who is logged in, for the records' operator; empty when the system cannot tell.
+QString LoginName();
 
 }  // namespace zel::cli

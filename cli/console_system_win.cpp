@@ -5,6 +5,7 @@
 #include <io.h>
 #include <windows.h>
 #include <cstdio>
+#include <iterator>
 
 namespace zel::cli {
 
@@ -14,5 +15,12 @@ void PrepareConsole() {
 }
 
 bool StandardErrorIsTerminal() { return ::_isatty(::_fileno(stderr)) != 0; }
+
+QString LoginName() {
+  wchar_t name[257] = {};
+  DWORD size = DWORD(std::size(name));
+  if (!::GetUserNameW(name, &size)) return qEnvironmentVariable("USERNAME");
+  return QString::fromWCharArray(name);
+}
 
 }  // namespace zel::cli

@@ -32,6 +32,7 @@ struct PortRequest {
   QString given;       // as typed: "COM3" or "/dev/ttyUSB0"
   int portNumber = 1;  // n of COMn; 1 for a path
   QString device;      // the device to open; empty when COMn maps to none
+  bool namedAsCom = false;  // COMn rather than a path: the port layer finds its device
 };
 
 }  // namespace zel::cli

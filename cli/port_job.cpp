@@ -48,7 +48,8 @@ PortJob::~PortJob() {
 
 void PortJob::Start() {
   panel_.Type(port_, job_);
-  station_.Port().Settings().devicePath = port_.device;
+  // COMn goes to the port layer as the window gives it: a failure reads the same.
+  station_.Port().Settings().devicePath = port_.namedAsCom ? QString() : port_.device;
   // The window's open: reset, open, and a moment later echo off.
   station_.TogglePort();
   if (finishing_) return;  // the open failed

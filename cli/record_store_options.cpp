@@ -1,14 +1,12 @@
 #include "cli/record_store_options.h"
 
 #include "cli/command_line.h"
+#include "cli/console_system.h"
+#include "cli/results_store.h"
 #include "records/db_url.h"
-#include "records/record_writer.h"
 
 #include <QCommandLineParser>
 #include <QSysInfo>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace zel::cli {
 
@@ -30,13 +28,17 @@ RecordStoreOptions::RecordStoreOptions()
 
 QString RecordStoreOptions::Read(const QCommandLineParser& parser, CommandLine& result) const {
   if (parser.isSet(db_)) {
+    if (const QString missing = ResultsStoreMissing(); !missing.isEmpty()) {
+      return QStringLiteral("--db: ") + missing;
+    }
     result.db = parser.value(db_);
     QString problem;
     if (!records::DbUrl::Parse(result.db, &problem)) return problem;
   }
-  result.spool =
-      parser.isSet(spool_) ? parser.value(spool_) : records::RecordWriter::DefaultSpoolPath();
-  if (result.spool.isEmpty()) return QStringLiteral("--spool takes a file path");
+  result.spool = parser.isSet(spool_) ? parser.value(spool_) : DefaultSpoolPath();
+  if (result.spool.isEmpty() && (parser.isSet(spool_) || !result.db.isEmpty())) {
+    return QStringLiteral("--spool takes a file path");
+  }
   result.station = parser.isSet(station_) ? parser.value(station_) : DefaultStation();
   result.operatorName = parser.isSet(operator_) ? parser.value(operator_) : DefaultOperator();
   if (result.station.isEmpty() || result.operatorName.isEmpty()) {
@@ -48,10 +50,7 @@ QString RecordStoreOptions::Read(const QCommandLineParser& parser, CommandLine& 
 QString DefaultStation() { return QSysInfo::machineHostName(); }
 
 QString DefaultOperator() {
-  QString user = qEnvironmentVariable("USER");
-  if (user.isEmpty()) {
-    if (const passwd* entry = ::getpwuid(::getuid())) user = QString::fromLocal8Bit(entry->pw_name);
-  }
+  const QString user = LoginName();
   return user.isEmpty() ? QStringLiteral("unknown") : user;
 }
 

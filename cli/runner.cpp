@@ -8,7 +8,7 @@
 #include "cli/port_thread.h"
 #include "cli/record_book.h"
 #include "cli/reporter.h"
-#include "records/record_writer.h"
+#include "cli/results_store.h"
 
 #include <QDateTime>
 #include <QEventLoop>
@@ -31,14 +31,8 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   }
   // The records go to the store on a thread of their own, as each port's
   // round ends.
-  std::unique_ptr<records::RecordWriter> writer;
-  if (!commandLine.db.isEmpty()) {
-    QString unused;
-    writer =
-        std::make_unique<records::RecordWriter>(*records::DbUrl::Parse(commandLine.db, &unused),
-                                                records::DbUrl::Sqlite(commandLine.spool), err);
-    writer->start();
-  }
+  std::unique_ptr<ResultsStore> writer;
+  if (!commandLine.db.isEmpty()) writer = OpenResultsStore(commandLine.db, commandLine.spool, err);
   std::optional<RecordBook> book;
   if (junit || writer) {
     const RecordContext context{QUuid::createUuid().toString(QUuid::WithoutBraces),

@@ -125,9 +125,22 @@ void QtSerialDevice::ApplyLineSettings(const PortSettings& settings) {
 }
 
 bool QtSerialDevice::HoldModemLines(const PortSettings& settings) {
-  // A pseudo-terminal has no modem lines and answers these with an
-  // unsupported-operation error; the line works all the same.
-  auto refusedForReal = [this] { return port_.error() != QSerialPort::UnsupportedOperationError; };
+  // A pseudo-terminal or a virtual COM port has no modem lines: Linux
+  // answers these with an unsupported-operation error, Windows (and Wine on
+  // a pseudo-terminal) with "request not supported", which Qt reports as an
+  // unknown error. The line works all the same; only a device that went
+  // away or was taken from us fails the open.
+  auto refusedForReal = [this] {
+    switch (port_.error()) {
+      case QSerialPort::ResourceError:
+      case QSerialPort::PermissionError:
+      case QSerialPort::DeviceNotFoundError:
+      case QSerialPort::NotOpenError:
+        return true;
+      default:
+        return false;
+    }
+  };
   if (settings.flowControl == 0 && !port_.setRequestToSend(settings.rtsLine != 1) &&
       refusedForReal()) {
     return false;

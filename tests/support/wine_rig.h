@@ -12,6 +12,7 @@
 #include "support/run_command.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -71,7 +72,44 @@ class WineRig {
     prefix_ = dir_.filePath(QStringLiteral("prefix"));
     const CommandResult boot = RunCommand(QStringLiteral("wineboot"), {"-i"}, EnvEntries());
     if (!boot.Ok()) return Fail("wineboot -i failed: " + boot.Summary());
+    // A new prefix on a Linux host has no Windows dialog face: Qt asks for
+    // "MS Shell Dlg", which Wine does not list, and falls back to the first
+    // host face it finds (here a math face whose glyph boxes are so tall that
+    // a 20-pixel line edit draws no text at all). Windows in Chinese draws it
+    // in a CJK face; the one the tool's packages install stands in for it.
+    const CommandResult face =
+        Wine({"reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", "MS Shell Dlg",
+              "/t", "REG_SZ", "/d", "WenQuanYi Micro Hei", "/f"});
+    if (!face.Ok()) return Fail("reg add failed: " + face.Summary());
     return Settle();
+  }
+
+  // The zip a user downloads, unpacked into the scratch folder as a user
+  // unpacks it, with the window's driver for the tests put beside its
+  // programs: the programs' folder, or empty with Error() set.
+  QString UnpackPrograms() {
+    const QDir build(WindowsBuildDir());
+    const QStringList zips = build.entryList({"zelmoran-*-windows-x64.zip"}, QDir::Files);
+    if (zips.size() != 1) {
+      Fail("not one zip in " + build.path().toUtf8() + ": " + zips.join(' ').toUtf8());
+      return {};
+    }
+    const QString into = dir_.filePath(QStringLiteral("unpacked"));
+    QDir().mkpath(into);
+    const CommandResult unzip = RunCommand(
+        QStringLiteral("cmake"), {"-E", "chdir", into, "cmake", "-E", "tar", "xf",
+                                  build.filePath(zips.first())});
+    if (!unzip.Ok()) {
+      Fail("the zip did not unpack: " + unzip.Summary());
+      return {};
+    }
+    const QString programs = into + QLatin1Char('/') + QFileInfo(zips.first()).completeBaseName();
+    const QString road = QStringLiteral("/zelmoran-road.exe");
+    if (!QFile::copy(build.path() + road, programs + road)) {
+      Fail("zelmoran-road.exe is not in " + build.path().toUtf8());
+      return {};
+    }
+    return programs;
   }
 
   // Points Wine's COMn at `device` and restarts the wineserver so the next

@@ -20,7 +20,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <functional>
 
@@ -75,6 +77,20 @@ int main(int argc, char* argv[]) {
   auto monitorHas = [&window](const QByteArray& text) {
     return [&window, text] { return window.MonitorBytes().contains(text); };
   };
+  // A message box (an open that failed, say) would wait for a click that
+  // never comes: it is closed, and what it said is told on stderr.
+  QString boxText;
+  QTimer boxWatch;
+  QObject::connect(&boxWatch, &QTimer::timeout, [&boxText] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (!box) return;
+    if (const auto* message = qobject_cast<QMessageBox*>(box)) {
+      boxText += message->text() + QLatin1Char(' ') + message->informativeText();
+    }
+    box->close();
+  });
+  boxWatch.start(100);
+
   const char* failed = nullptr;
   window.ToggleButton()->click();
   if (!WaitUntil(status(zel::texts::StatusEchoOff()), 10000)) failed = "the echo-off";
@@ -101,6 +117,10 @@ int main(int argc, char* argv[]) {
   window.close();  // releases the port, as the operator's close does
   app.Finish();
   if (failed) std::fprintf(stderr, "zelmoran-road: %s did not reach its outcome\n", failed);
+  if (!boxText.isEmpty()) {
+    std::fprintf(stderr, "zelmoran-road: the window showed a message: %s\n",
+                 boxText.toUtf8().constData());
+  }
   if (!written) std::fprintf(stderr, "zelmoran-road: cannot write the monitor or the picture\n");
   return failed || !written ? 1 : 0;
 }
