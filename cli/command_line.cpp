@@ -1,7 +1,6 @@
 #include "cli/command_line.h"
 
 #include "cli/record_store_options.h"
-#include "cli/results_store.h"
 
 #include "link/gbk.h"
 #include "link/texts.h"
@@ -228,10 +227,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
   }
   if (parser.isSet(helpOption)) {
     result.informational = true;
-    result.text = parser.helpText() + QLatin1Char('\n') + QLatin1String(kCommands);
-    if (const QString missing = ResultsStoreMissing(); !missing.isEmpty()) {
-      result.text += QStringLiteral("\nOn this build: %1; --db and report are not available.\n").arg(missing);
-    }
+    result.text = parser.helpText() + QLatin1Char('\n') + QLatin1String(kCommands) +
+                  RecordStoreOptions::HelpNote();
     return result;
   }
   if (parser.isSet(versionOption)) {

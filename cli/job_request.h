@@ -29,9 +29,9 @@ struct JobRequest {
 
 // One port as given on the command line, and what it maps to.
 struct PortRequest {
-  QString given;       // as typed: "COM3" or "/dev/ttyUSB0"
-  int portNumber = 1;  // n of COMn; 1 for a path
-  QString device;      // the device to open; empty when COMn maps to none
+  QString given;            // as typed: "COM3" or "/dev/ttyUSB0"
+  int portNumber = 1;       // n of COMn; 1 for a path
+  QString device;           // the device to open; empty when COMn maps to none
   bool namedAsCom = false;  // COMn rather than a path: the port layer finds its device
 };
 

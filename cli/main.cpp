@@ -14,7 +14,8 @@
 
 int main(int argc, char* argv[]) {
   zel::cli::PrepareConsole();
-  if (argc > 1 && std::string_view(argv[1]) == "report") return zel::cli::RunReportEntry(argc, argv);
+  if (argc > 1 && std::string_view(argv[1]) == "report")
+    return zel::cli::RunReportEntry(argc, argv);
   QCoreApplication application(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("zelmoran-cli"));
   using namespace zel::cli;

@@ -47,6 +47,12 @@ QString RecordStoreOptions::Read(const QCommandLineParser& parser, CommandLine& 
   return {};
 }
 
+QString RecordStoreOptions::HelpNote() {
+  const QString missing = ResultsStoreMissing();
+  if (missing.isEmpty()) return {};
+  return QStringLiteral("\nOn this build: %1; --db and report are not available.\n").arg(missing);
+}
+
 QString DefaultStation() { return QSysInfo::machineHostName(); }
 
 QString DefaultOperator() {

@@ -20,6 +20,8 @@ class RecordStoreOptions {
   // Takes their values (or their defaults) into `result`; the operator's
   // words for what is wrong with them, or empty.
   QString Read(const QCommandLineParser& parser, CommandLine& result) const;
+  // What the help adds about them on a build without a results store.
+  static QString HelpNote();
 
  private:
   QCommandLineOption db_;

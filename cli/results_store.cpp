@@ -26,8 +26,7 @@ QString ResultsStoreMissing() { return {}; }
 
 QString DefaultSpoolPath() { return records::RecordWriter::DefaultSpoolPath(); }
 
-std::unique_ptr<ResultsStore> OpenResultsStore(const QString& db, const QString& spool,
-                                               FILE* err) {
+std::unique_ptr<ResultsStore> OpenResultsStore(const QString& db, const QString& spool, FILE* err) {
   QString unused;
   return std::make_unique<WrittenStore>(*records::DbUrl::Parse(db, &unused),
                                         records::DbUrl::Sqlite(spool), err);

@@ -12,6 +12,9 @@
 #include <cerrno>
 #include <ctime>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace zel {
 
@@ -215,6 +218,12 @@ bool QtSerialDevice::HasUntransmittedOutput() const {
   int queued = 0;
   const int fd = static_cast<int>(port_.handle());
   return fd < 0 || ::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued > 0;
+#elif defined(Q_OS_WIN)
+  // The same on Windows, from the driver's own count.
+  DWORD errors = 0;
+  COMSTAT status{};
+  const auto handle = reinterpret_cast<HANDLE>(port_.handle());
+  return !::ClearCommError(handle, &errors, &status) || status.cbOutQue > 0;
 #else
   return true;
 #endif

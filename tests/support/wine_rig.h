@@ -78,8 +78,8 @@ class WineRig {
     // a 20-pixel line edit draws no text at all). Windows in Chinese draws it
     // in a CJK face; the one the tool's packages install stands in for it.
     const CommandResult face =
-        Wine({"reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", "MS Shell Dlg",
-              "/t", "REG_SZ", "/d", "WenQuanYi Micro Hei", "/f"});
+        Wine({"reg", "add", "HKCU\\Software\\Wine\\Fonts\\Replacements", "/v", "MS Shell Dlg", "/t",
+              "REG_SZ", "/d", "WenQuanYi Micro Hei", "/f"});
     if (!face.Ok()) return Fail("reg add failed: " + face.Summary());
     return Settle();
   }
@@ -96,9 +96,9 @@ class WineRig {
     }
     const QString into = dir_.filePath(QStringLiteral("unpacked"));
     QDir().mkpath(into);
-    const CommandResult unzip = RunCommand(
-        QStringLiteral("cmake"), {"-E", "chdir", into, "cmake", "-E", "tar", "xf",
-                                  build.filePath(zips.first())});
+    const CommandResult unzip =
+        RunCommand(QStringLiteral("cmake"),
+                   {"-E", "chdir", into, "cmake", "-E", "tar", "xf", build.filePath(zips.first())});
     if (!unzip.Ok()) {
       Fail("the zip did not unpack: " + unzip.Summary());
       return {};
