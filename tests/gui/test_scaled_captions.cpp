@@ -86,7 +86,9 @@ int PrintCaptionFigures(int argc, char* argv[]) {
       (window.*set)(caption);
       // The status line shows at most one caption a frame: the next is up
       // when the label's text has changed.
-      if (label) QTest::qWaitFor([&] { return label->text() != before; }, 2000);
+      if (label && !QTest::qWaitFor([&] { return label->text() != before; }, 2000)) {
+        qWarning("%s did not show its new caption within 2 s", name);
+      }
       PrintFigures(control);
     }
   };
