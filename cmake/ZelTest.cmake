@@ -44,8 +44,15 @@ function(zel_check_test_name name)
   endif()
 endfunction()
 
+# The console runner's tests (named unit_cli_* or e2e_cli_*): each adds itself
+# to the zel-runner-tests target, which scripts/sanitize.sh builds for its
+# ThreadSanitizer run of ^(unit_cli_|e2e_cli_|soak_), so a new test there is
+# never run without having been built.
 function(zel_add_test name)
   zel_check_test_name(${name})
+  if(name MATCHES "^(unit|e2e)_cli_")
+    set_property(GLOBAL APPEND PROPERTY ZEL_RUNNER_TESTS ${name})
+  endif()
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
