@@ -170,8 +170,10 @@ int Unpaced() {
   const std::string name = "unpaced upload of 99999 B, median of " + std::to_string(kUnpacedRounds);
   f.Report(name + ", window, upload-start OK to PICTURE UPLOAD OK", Median(window), "ms");
   f.Report(name + ", plain writer, the same", Median(plain), "ms");
+  // One turn of the event loop per chunk is what the window adds to a plain
+  // writer; on a busy machine the waits for a core add more.
   f.Check(name + ", ratio window / plain writer", Median(window) / Median(plain), "", 2,
-          Goal::AtMost, 1.5);
+          Goal::AtMost, 1.10);
   // Both include the 150 ms pause; without it the chunks alone compare so.
   f.Report(name + ", window, OK to the last chunk written", Median(windowData), "ms");
   f.Report(name + ", plain writer, OK to the last chunk written", Median(plainData), "ms");
