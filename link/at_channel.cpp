@@ -112,8 +112,16 @@ void AtChannel::ClosePort() {
   ArmTimer();
 }
 
-void AtChannel::ForgetCommands() {
-  pending_.clear();
+void AtChannel::NoteRestart() {
+  // A command written after the banner, while the port still held the banner
+  // unread, went to the module that is up again: it answers that one as
+  // usual. One the module had begun to answer, or echoed, before its banner
+  // was lost with the restart.
+  std::erase_if(pending_,
+                [this](const Awaiting& p) { return Hears(p) && (p.begun || p.echoSeen); });
+  for (Awaiting& p : pending_) {
+    if (Hears(p)) p.beforeRestart = true;
+  }
   queue_.clear();
   if (held_) rawCut_ = true;
   ArmTimer();

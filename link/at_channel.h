@@ -73,8 +73,6 @@ class AtChannel {
   void ClosePort();
   void NotePortOpened() { portOpen_ = true; }
   bool PortOpen() const { return portOpen_; }
-  // The module restarted: it answers none of the commands it was given.
-  void ForgetCommands();
 
   // --- receiving ---
   void OnModuleByte(uint8_t received);
@@ -99,6 +97,10 @@ class AtChannel {
     // The bytes delivered, when it was written, counting those the port
     // had received and not yet delivered: no line they end answers it.
     qint64 heardAfter = 0;
+    // Written before the module restarted. It may have crossed the banner on
+    // the line and reached the module that is up again, which then echoes it
+    // first: only that echo keeps it.
+    bool beforeRestart = false;
   };
   using PendingList = std::deque<Awaiting>;
 
@@ -111,6 +113,13 @@ class AtChannel {
   bool TakeOutcome(QByteArrayView line, const QByteArray& frame);
   bool TakeFinal(QByteArrayView line, const QByteArray& frame);
   bool TakeInformation(QByteArrayView line, const QByteArray& frame, bool anyLine);
+  // The module restarted, as the line just ended says: of the commands
+  // written before that line, those it had said nothing of wait for their
+  // echo, the others are dropped; those it had not been given are dropped.
+  void NoteRestart();
+  // The first line after a restart: the one command written before it that
+  // this line echoes stays; the others were lost with the restart.
+  void SettleCommandsBeforeRestart(QByteArrayView line);
   void Finish(const PendingList::iterator& it, AnswerEnd end, QByteArrayView line,
               const QByteArray& frame);
   void LogNotice(QByteArrayView kind, const QByteArray& frame);

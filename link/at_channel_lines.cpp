@@ -64,13 +64,16 @@ void AtChannel::OnLineEnded() {
     // What the module said before it restarted and no answer logged goes
     // with the banner; its closing line break does not.
     QByteArray said;
-    for (const Awaiting& p : pending_) said += p.answer;
+    for (const Awaiting& p : pending_) {
+      if (Hears(p)) said += p.answer;
+    }
     said += frame;
     while (said.endsWith('\n') || said.endsWith('\r')) said.chop(1);
-    ForgetCommands();
+    NoteRestart();
     if (onRestart_) onRestart_(said);
     return;
   }
+  SettleCommandsBeforeRestart(line);
   if (TakeEcho(line, frame) || TakeOutcome(line, frame) || TakeFinal(line, frame) ||
       TakeInformation(line, frame, false)) {
     return;
@@ -88,6 +91,7 @@ bool AtChannel::TakeEcho(QByteArrayView line, const QByteArray& frame) {
   for (Awaiting& p : pending_) {
     if (!Hears(p) || p.begun || p.echoSeen || line != EchoOf(p.command.bytes)) continue;
     p.echoSeen = true;
+    p.beforeRestart = false;
     if (p.command.echoInAnswer) {
       p.answer += frame;
     } else {
@@ -96,6 +100,16 @@ bool AtChannel::TakeEcho(QByteArrayView line, const QByteArray& frame) {
     return true;
   }
   return false;
+}
+
+void AtChannel::SettleCommandsBeforeRestart(QByteArrayView line) {
+  bool kept = false;
+  std::erase_if(pending_, [line, &kept](const Awaiting& p) {
+    if (!p.beforeRestart) return false;
+    if (kept || line != EchoOf(p.command.bytes)) return true;
+    kept = true;
+    return false;
+  });
 }
 
 bool AtChannel::TakeOutcome(QByteArrayView line, const QByteArray& frame) {

@@ -11,6 +11,27 @@ using namespace zel;
 using namespace zel::test;
 using zel::ui::ControlState;
 
+namespace {
+
+// What a failed check leaves to read: the monitor since the cycle's open and
+// the module's last events.
+QByteArray Account(AppRig& rig, qsizetype monitorFrom, int cycle) {
+  QByteArray text = "cycle " + QByteArray::number(cycle) + "\nmonitor: ";
+  for (char c : expected::Shown(rig.Monitor().mid(monitorFrom)).toUtf8()) {
+    if (c == '\r') text += "\\r";
+    else if (c == '\n') text += "\\n";
+    else text += c;
+  }
+  text += "\nmodule:";
+  const QList<QByteArray>& events = rig.Sim().Events();
+  for (qsizetype i = std::max<qsizetype>(0, events.size() - 40); i < events.size(); ++i) {
+    text += " | " + events[i];
+  }
+  return text;
+}
+
+}  // namespace
+
 class OpenCloseCyclesTest : public QObject {
   Q_OBJECT
  private slots:
@@ -35,7 +56,8 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
   for (int cycle = 1; cycle <= kCycles; ++cycle) {
     if (cycle % kCheckEvery == 0) {
       // Opened, and the module heard the echo-off command and answered it.
-      QVERIFY2(rig.OpenAndConfirmEchoOff(), qPrintable(QStringLiteral("cycle %1").arg(cycle)));
+      const qsizetype monitorFrom = rig.Monitor().size();
+      QVERIFY2(rig.OpenAndConfirmEchoOff(), Account(rig, monitorFrom, cycle).constData());
       if (LockFileLeftFor(device)) ++lockSeenWhileOpen;
     } else {
       rig.ClickToggle();

@@ -122,6 +122,49 @@ class InputBeforeWriteTest : public QObject {
     QCOMPARE(rig.device->wire, first + second);
   }
 
+  // The module restarted just as the echo-off after the open went out. The
+  // module that is up again answers that echo-off, echo first, when it heard
+  // it: its banner was in the port unread at the write, or crossed the
+  // write on the line. Then that answer confirms echo-off, and the
+  // restart's own echo-off gets a bare OK, echo being off by then. When the
+  // restart lost it, the restart's own echo-off is the one confirmed.
+  void restartAtTheEchoOff_data() {
+    namespace ex = zel::expected;
+    QTest::addColumn<QByteArray>("unread");        // in the port when the echo-off goes out
+    QTest::addColumn<QByteArray>("after");         // said after the write
+    QTest::addColumn<QByteArray>("afterRestart");  // said to the restart's echo-off
+    QTest::addColumn<QByteArray>("monitor");
+    const QByteArray banner = "\r\n+EIND: 128  ready!\r\n";
+    const QByteArray heard = Sent("ATE0\r\n") + Replied("\r\n+EIND: 128  ready!") +
+                             ex::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n" + Sent("ATE0\r\n") +
+                             Replied("\r\nOK\r\n");
+    QTest::newRow("banner unread at the write")
+        << banner << QByteArray("ATE0\r\n\r\nOK\r\n") << QByteArray("\r\nOK\r\n") << heard;
+    QTest::newRow("banner crossing the write") << QByteArray() << banner + "ATE0\r\n\r\nOK\r\n"
+                                               << QByteArray("\r\nOK\r\n") << heard;
+    QTest::newRow("echo-off lost in the restart")
+        << QByteArray() << banner << QByteArray("ATE0\r\n\r\nOK\r\n")
+        << Sent("ATE0\r\n") + Replied("\r\n+EIND: 128  ready!") + Sent("ATE0\r\n") +
+               ex::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n";
+  }
+  void restartAtTheEchoOff() {
+    QFETCH(QByteArray, unread);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArray, afterRestart);
+    QFETCH(QByteArray, monitor);
+    Rig rig;
+    QVERIFY(rig.port.Open());
+    rig.device->ReceiveUnnoticed(unread);
+    rig.dialogue.SwitchEchoOff();
+    QCOMPARE(rig.device->wire, QByteArray("ATE0\r\n"));
+    rig.device->Receive(after);
+    QTRY_COMPARE(rig.device->wire, QByteArray("ATE0\r\nATE0\r\n"));
+    rig.device->Receive(afterRestart);
+    QTRY_COMPARE(rig.panel.Monitor(), monitor);
+    QCOMPARE(rig.panel.status, zel::expected::StatusEchoOff());
+    QCOMPARE(rig.dialogue.Channel().PendingCount(), 0);
+  }
+
   // A notice the module said before the write is shown like any other.
   void noticeBeforeTheWriteIsShown() {
     Rig rig;
