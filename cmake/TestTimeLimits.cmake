@@ -24,6 +24,7 @@ set(ZEL_TIME_LIMIT_modsim_e2e 50)  # 16.3 s with the machine busy (other builds 
 set(ZEL_TIME_LIMIT_modsim_upload 12)  # 3.5 s with the machine busy
 set(ZEL_TIME_LIMIT_unit_text_ops 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_at_channel 5)  # 0.2 s
+set(ZEL_TIME_LIMIT_unit_module_restart 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_reply_handlers 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_connection_test 5)  # 0.1 s
 set(ZEL_TIME_LIMIT_unit_baud_switch 5)  # 0.1 s

@@ -39,12 +39,10 @@ void AtChannel::Write(AtCommand command) {
   // comes first: it is delivered before anything said after the write.
   const qsizetype ahead = writable ? port_.TakeInUnread() : 0;
   const qint64 heardAfter = delivered_ + ahead;
-  // The line the module was saying when the command went out is cut there:
-  // what of it came is shown as unrecognised, the answer starts afresh.
   if (ahead == 0) {
-    DropPartialLine();
+    LineMeetsWrite(heardAfter);
   } else {
-    cutLineAt_ = heardAfter;
+    writesAhead_.push_back(heardAfter);
   }
   const QByteArray bytes = command.bytes;
   if (command.logged) {
@@ -55,8 +53,9 @@ void AtChannel::Write(AtCommand command) {
   if (!writable) return;
   // The same command again, before anything of its answer came: the
   // operator asked twice, and one answer serves. Not while bytes from before
-  // this write are still to come: the first one's answer may be among them.
-  if (ahead == 0) {
+  // this write are still to come, or a line is under way across it: the
+  // first one's answer may be among them.
+  if (ahead == 0 && cutAt_ < 0) {
     std::erase_if(pending_, [&bytes](const Awaiting& p) {
       return p.command.bytes == bytes && !p.begun && !p.echoSeen;
     });
@@ -105,7 +104,7 @@ void AtChannel::ReleaseAfterRawData(std::optional<AtCommand> first) {
 
 void AtChannel::ClosePort() {
   DropPartialLine();
-  cutLineAt_ = -1;
+  writesAhead_.clear();
   port_.Close();
   portOpen_ = false;
   pending_.clear();
@@ -136,6 +135,7 @@ void AtChannel::Release() {
   received_ = QByteArray();
   lineStart_ = 0;
   shown_ = 0;
+  cutAt_ = -1;
 }
 
 // --- time ---

@@ -105,8 +105,8 @@ class AtChannel {
   using PendingList = std::deque<Awaiting>;
 
   void Write(AtCommand command);
-  // Whether a line that ends now came after `p` was written.
-  bool Hears(const Awaiting& p) const { return delivered_ > p.heardAfter; }
+  // Whether the line that ends now began after `p` was written.
+  bool Hears(const Awaiting& p) const { return lineBegan_ > p.heardAfter; }
   void OnLineEnded();
   // The claims, tried in this order; each true when it took the line.
   bool TakeEcho(QByteArrayView line, const QByteArray& frame);
@@ -127,6 +127,11 @@ class AtChannel {
   // what was shown as unrecognised.
   QByteArray TakeFrame();
   void DropPartialLine();
+  // A command went out when `write` bytes had been delivered.
+  void LineMeetsWrite(qint64 write);
+  // Shows the part of the line said before the write it was kept across as
+  // unrecognised; the rest is a line of its own.
+  void CutAtWrite();
   void ArmTimer();
   void OnTimer();
   void NoteByteForQuietReport();
@@ -138,13 +143,16 @@ class AtChannel {
   std::function<void(const QByteArray&)> onRestart_;
   std::function<int(const QByteArray&)> timeoutPolicy_;
 
-  QByteArray received_;          // since the last complete line that was not blank
-  qsizetype lineStart_ = 0;      // where the line being received begins in received_
-  qsizetype shown_ = 0;          // bytes of received_ shown as unrecognised
-  qint64 delivered_ = 0;         // bytes the port has delivered, ever
-  qint64 cutLineAt_ = -1;        // the partial line is cut once this many are in
-  PendingList pending_;          // written, oldest first
-  std::deque<AtCommand> queue_;  // asked for while the line was held
+  QByteArray received_;             // since the last complete line that was not blank
+  qsizetype lineStart_ = 0;         // where the line being received begins in received_
+  qsizetype shown_ = 0;             // bytes of received_ shown as unrecognised
+  qint64 delivered_ = 0;            // bytes the port has delivered, ever
+  qint64 lineBegan_ = 0;            // bytes delivered up to the first of the line being received
+  std::deque<qint64> writesAhead_;  // writes the delivered bytes have not reached yet
+  qsizetype cutAt_ = -1;            // where in received_ a write met the line under way (-1: none)
+  qint64 cutWrite_ = 0;             // the bytes delivered at that write
+  PendingList pending_;             // written, oldest first
+  std::deque<AtCommand> queue_;     // asked for while the line was held
   bool held_ = false;
   bool rawCut_ = false;
   bool portOpen_ = false;

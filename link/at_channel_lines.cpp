@@ -38,16 +38,47 @@ void AtChannel::OnModuleByte(uint8_t received) {
   if (events_) events_->ByteReceived(received);
   // The byte 0 carries no text: it adds nothing.
   if (received != 0) {
+    if (received_.size() == lineStart_) lineBegan_ = delivered_;
     received_.append(static_cast<char>(received));
     NoteByteForQuietReport();
     if (received == '\n') OnLineEnded();
   }
-  // Everything said before the last command went out is in: the line it
-  // left unfinished is cut, as at the write itself.
-  if (delivered_ == cutLineAt_) {
-    cutLineAt_ = -1;
-    DropPartialLine();
+  // Everything said before a command went out is in: the line under way
+  // meets that write now.
+  while (!writesAhead_.empty() && writesAhead_.front() <= delivered_) {
+    const qint64 write = writesAhead_.front();
+    writesAhead_.pop_front();
+    LineMeetsWrite(write);
   }
+}
+
+void AtChannel::LineMeetsWrite(qint64 write) {
+  // A line the module was saying when a command went out may be the answer
+  // of a command written before that line began: it is then kept whole, to
+  // be judged when it ends. Otherwise it is cut at the write: what of it
+  // came is shown as unrecognised, and what comes after starts afresh.
+  const QByteArrayView under = QByteArrayView(received_).sliced(lineStart_);
+  const bool underWay = std::any_of(under.begin(), under.end(), [](char c) { return c != '\r'; });
+  const bool heardWhole =
+      underWay && std::any_of(pending_.begin(), pending_.end(),
+                              [this](const Awaiting& p) { return p.heardAfter < lineBegan_; });
+  if (!heardWhole) {
+    DropPartialLine();
+    return;
+  }
+  cutAt_ = received_.size();
+  cutWrite_ = write;
+}
+
+void AtChannel::CutAtWrite() {
+  const qsizetype cut = std::exchange(cutAt_, -1);
+  if (!closing_ && cut > shown_ && presenter_.ShowsUnrecognisedBytes()) {
+    presenter_.ShowUnrecognisedBytes(received_.sliced(shown_, cut - shown_));
+  }
+  received_.remove(0, cut);
+  lineStart_ = 0;
+  shown_ = std::max<qsizetype>(0, shown_ - cut);
+  lineBegan_ = cutWrite_ + 1;
 }
 
 void AtChannel::OnLineEnded() {
@@ -56,9 +87,15 @@ void AtChannel::OnLineEnded() {
   // A blank line frames the line after it.
   if (view.isEmpty()) {
     lineStart_ = received_.size();
+    cutAt_ = -1;
     return;
   }
   const QByteArray line = view.toByteArray();
+  // A line across a write, unless a command written before it claims it
+  // whole, is cut at the write (the last one, when there were several).
+  const bool acrossWrite = cutAt_ >= 0;
+  const QByteArray whole = acrossWrite ? received_ : QByteArray();
+  const qsizetype wholeShown = shown_;
   const QByteArray frame = TakeFrame();
   if (line.contains(wire::kBanner)) {
     // What the module said before it restarted and no answer logged goes
@@ -76,6 +113,14 @@ void AtChannel::OnLineEnded() {
   SettleCommandsBeforeRestart(line);
   if (TakeEcho(line, frame) || TakeOutcome(line, frame) || TakeFinal(line, frame) ||
       TakeInformation(line, frame, false)) {
+    cutAt_ = -1;
+    return;
+  }
+  if (acrossWrite) {
+    received_ = whole;
+    shown_ = wholeShown;
+    CutAtWrite();
+    OnLineEnded();
     return;
   }
   const QByteArrayView kind = NoticeKindOf(line);
@@ -204,6 +249,7 @@ void AtChannel::DropPartialLine() {
   received_.clear();
   lineStart_ = 0;
   shown_ = 0;
+  cutAt_ = -1;
 }
 
 void AtChannel::ReportUnrecognisedBytes() {

@@ -1,7 +1,7 @@
 // The AT channel against a fake window and port: bytes become lines, each
 // answer goes to the command it answers and nowhere else, every other line
-// is a notice by its kind, the banner means a restart, raw data holds the
-// queue, and a command's time limit drops it.
+// is a notice by its kind, raw data holds the queue, and a command's time
+// limit drops it. What the banner does: test_module_restart.cpp.
 
 #include "dialogue_rig.h"
 #include "support/expected.h"
@@ -240,60 +240,6 @@ class AtChannelTest : public QObject {
     QCOMPARE(heard.answers[0].bytes, QByteArray("\r\nMMS SEND OK\r\n"));
     QCOMPARE(int(heard.answers[0].end), int(AnswerEnd::Outcome));
     QCOMPARE(rig.events.Notices(), QByteArrayList{"notice +CGEV: +CGEV: ME PDN ACT 1"});
-  }
-
-  // The banner means a restart: what was said before it goes with it to
-  // the monitor, every command the module had echoed or begun to answer is
-  // dropped, and the echo-off follows a moment later.
-  void bannerForgetsEveryCommand() {
-    DialogueRig rig;
-    rig.dialogue.SwitchEchoOff();
-    rig.Feed("ATE0\r\n\r\n+EIND: 128  ready!\r\n");
-    QCOMPARE(rig.Channel().PendingCount(), 0);
-    QCOMPARE(rig.Appends(),
-             (QByteArrayList{Sent("ATE0\r\n"), Replied("ATE0\r\n\r\n+EIND: 128  ready!")}));
-    rig.Feed("\r\nOK\r\n");
-    QCOMPARE(rig.events.Notices(), QByteArrayList{"notice other: OK"});
-    QCOMPARE(rig.panel.statuses, QByteArrayList{});
-    QTRY_COMPARE(rig.Writes(), (QByteArrayList{"ATE0\r\n", "ATE0\r\n"}));
-  }
-
-  // A command the module had said nothing of when its banner came may have
-  // crossed the banner on the line: the module that is up again echoes it
-  // first when it heard it, and answers it. Without that echo it was lost,
-  // and the answer that looks like its own is no longer taken for it.
-  void commandBeforeTheBannerKeptOnlyByItsEcho_data() {
-    QTest::addColumn<QByteArray>("module");  // after the banner
-    QTest::addColumn<QByteArrayList>("answers");
-    QTest::addColumn<QByteArrayList>("notices");
-    QTest::newRow("echoed: heard after the restart")
-        << QByteArray("AT+CSQ\r\n\r\n+CSQ: 20,0\r\n\r\nOK\r\n")
-        << QByteArrayList{"AT+CSQ\r\n\r\n+CSQ: 20,0\r\n\r\nOK\r\n"} << QByteArrayList{};
-    QTest::newRow("not echoed: lost with the restart")
-        << QByteArray("\r\n+CSQ: 20,0\r\n\r\nOK\r\n") << QByteArrayList{}
-        << QByteArrayList{"notice other: +CSQ: 20,0", "notice other: OK"};
-    QTest::newRow("another line first: lost with the restart")
-        << QByteArray("\r\nRING\r\nAT+CSQ\r\n\r\n+CSQ: 20,0\r\n\r\nOK\r\n") << QByteArrayList{}
-        << QByteArrayList{"notice RING: RING", "notice other: AT+CSQ", "notice other: +CSQ: 20,0",
-                          "notice other: OK"};
-  }
-  void commandBeforeTheBannerKeptOnlyByItsEcho() {
-    QFETCH(QByteArray, module);
-    QFETCH(QByteArrayList, answers);
-    QFETCH(QByteArrayList, notices);
-    DialogueRig rig;
-    Heard heard;
-    AtCommand query = Command("AT+CSQ\r\n", heard, {"+CSQ:"});
-    query.needsInformation = true;
-    query.echoInAnswer = true;
-    rig.Channel().Send(std::move(query));
-    rig.Feed("\r\n+EIND: 128  ready!\r\n");
-    rig.Feed(module);
-    QByteArrayList answered;
-    for (const AtAnswer& answer : heard.answers) answered << answer.bytes;
-    QCOMPARE(answered, answers);
-    QCOMPARE(rig.events.Notices(), notices);
-    QCOMPARE(rig.Channel().PendingCount(), 0);
   }
 
   // While raw data holds the line, commands wait in the queue; they go out

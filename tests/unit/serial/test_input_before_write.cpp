@@ -9,6 +9,7 @@
 #include "support/fake_serial_device.h"
 #include "support/monitor_text.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 using zel::AtAnswer;
@@ -119,6 +120,77 @@ class InputBeforeWriteTest : public QObject {
     QTRY_COMPARE(heardSecond, secondHeard);
     QCOMPARE(heardFirst, firstHeard);
     QCOMPARE(rig.dialogue.Channel().PendingCount(), 0);
+    QCOMPARE(rig.device->wire, first + second);
+  }
+
+  // A line the module was saying when the second command went out. Taken
+  // whole by the first command when it answers that one (a line begun
+  // before the write cannot answer the second); cut at the write otherwise,
+  // its part before the write shown as unrecognised bytes.
+  void lineAcrossTheWrite_data() {
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("firstPrefix");
+    QTest::addColumn<QByteArray>("said");    // delivered before the write
+    QTest::addColumn<QByteArray>("unread");  // in the device at the write
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QByteArrayList>("firstHeard");
+    QTest::addColumn<QByteArrayList>("secondHeard");
+    QTest::addColumn<QByteArrayList>("unrecognised");
+
+    QTest::newRow("an OK split by the write")
+        << QByteArray("AT&W\r\n") << QByteArray() << QByteArray("\r\nOK") << QByteArray()
+        << QByteArray("AT+IPR=115200\r\n") << QByteArray("\r\n\r\nERROR\r\n")
+        << QByteArrayList{"OK: \r\nOK\r\n"} << QByteArrayList{"ERROR: \r\nERROR\r\n"}
+        << QByteArrayList{};
+    QTest::newRow("an OK split in the bytes unread at the write")
+        << QByteArray("AT&W\r\n") << QByteArray() << QByteArray() << QByteArray("\r\nO")
+        << QByteArray("AT+IPR=115200\r\n") << QByteArray("K\r\n\r\nERROR\r\n")
+        << QByteArrayList{"OK: \r\nOK\r\n"} << QByteArrayList{"ERROR: \r\nERROR\r\n"}
+        << QByteArrayList{};
+    QTest::newRow("an information line split by the write")
+        << QByteArray("AT+CSQ\r\n") << QByteArray("+CSQ:") << QByteArray("\r\n+CSQ: 2")
+        << QByteArray() << QByteArray("AT&W\r\n") << QByteArray("0,0\r\n\r\nOK\r\n\r\nERROR\r\n")
+        << QByteArrayList{"OK: \r\n+CSQ: 20,0\r\n\r\nOK\r\n"}
+        << QByteArrayList{"ERROR: \r\nERROR\r\n"} << QByteArrayList{};
+    // As before: a notice is no answer, and its halves are what they look like.
+    QTest::newRow("a line the first does not claim")
+        << QByteArray("AT+CSQ\r\n") << QByteArray("+CSQ:") << QByteArray("\r\n+CREG: 1")
+        << QByteArray() << QByteArray("AT&W\r\n") << QByteArray(",2\r\n\r\nOK\r\n")
+        << QByteArrayList{} << QByteArrayList{"OK: \r\nOK\r\n"} << QByteArrayList{"\r\n+CREG: 1"};
+    // As before: noise does not hide the second command's echo.
+    QTest::newRow("noise before the second's echo")
+        << QByteArray("AT&W\r\n") << QByteArray() << QByteArray("xyz") << QByteArray()
+        << QByteArray("AT+IPR=115200\r\n") << QByteArray("AT+IPR=115200\r\n\r\nOK\r\n\r\nERROR\r\n")
+        << QByteArrayList{"OK: \r\nOK\r\n"} << QByteArrayList{"ERROR: \r\nERROR\r\n"}
+        << QByteArrayList{"xyz"};
+  }
+  void lineAcrossTheWrite() {
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, firstPrefix);
+    QFETCH(QByteArray, said);
+    QFETCH(QByteArray, unread);
+    QFETCH(QByteArray, second);
+    QFETCH(QByteArray, after);
+    QFETCH(QByteArrayList, firstHeard);
+    QFETCH(QByteArrayList, secondHeard);
+    QFETCH(QByteArrayList, unrecognised);
+
+    Rig rig;
+    rig.panel.showsUnrecognised = true;
+    QVERIFY(rig.port.Open());
+    QByteArrayList heardFirst, heardSecond;
+    rig.dialogue.Channel().Send(Listening(first, firstPrefix, heardFirst));
+    rig.device->Receive(said);
+    QCoreApplication::processEvents();  // delivered
+    rig.device->ReceiveUnnoticed(unread);
+    rig.dialogue.Channel().Send(Listening(second, {}, heardSecond));
+    rig.device->Receive(after);
+
+    QTRY_COMPARE(heardSecond, secondHeard);
+    QCOMPARE(heardFirst, firstHeard);
+    QCOMPARE(QByteArrayList(rig.panel.unrecognised), unrecognised);
+    QCOMPARE(rig.dialogue.Channel().PendingCount(), firstHeard.size() == 1 ? 0 : 1);
     QCOMPARE(rig.device->wire, first + second);
   }
 
