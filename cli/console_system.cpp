@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 #include <csignal>
+#include <cstdlib>
 
 namespace zel::cli {
 
@@ -19,5 +20,7 @@ QString LoginName() {
   }
   return user;
 }
+
+void EndProcess(int code) { std::exit(code); }
 
 }  // namespace zel::cli

@@ -18,4 +18,8 @@ bool StandardErrorIsTerminal();
 // Who is logged in, for the records' operator; empty when the system cannot tell.
 QString LoginName();
 
+// Ends the process with `code` once the run is over and every file it wrote
+// is closed: standard output and error are flushed first.
+[[noreturn]] void EndProcess(int code);
+
 }  // namespace zel::cli

@@ -23,4 +23,16 @@ QString LoginName() {
   return QString::fromWCharArray(name);
 }
 
+void EndProcess(int code) {
+  std::fflush(nullptr);
+  // Not ExitProcess: it stops the other threads wherever they are (Qt's I/O
+  // completion thread, the system's wait threads of a serial port) and then
+  // unloads the DLLs, and the MinGW runtime's unload can wait on a lock that
+  // a stopped thread held. Under Wine, one run in three hung there for good
+  // after printing its result. Nothing is left to unload for: every file is
+  // closed and the output flushed.
+  ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(code));
+  ::ExitProcess(static_cast<UINT>(code));  // only if the system refused the above
+}
+
 }  // namespace zel::cli

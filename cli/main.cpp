@@ -12,8 +12,9 @@
 #include <cstdio>
 #include <string_view>
 
-int main(int argc, char* argv[]) {
-  zel::cli::PrepareConsole();
+namespace {
+
+int Run(int argc, char* argv[]) {
   if (argc > 1 && std::string_view(argv[1]) == "report")
     return zel::cli::RunReportEntry(argc, argv);
   QCoreApplication application(argc, argv);
@@ -30,4 +31,12 @@ int main(int argc, char* argv[]) {
     return kBadUsage;
   }
   return RunJobOnPorts(commandLine, stdout, stderr, StandardErrorIsTerminal());
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  zel::cli::PrepareConsole();
+  // The application and everything of the run are gone before the end.
+  zel::cli::EndProcess(Run(argc, argv));
 }

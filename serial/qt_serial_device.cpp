@@ -1,5 +1,6 @@
 #include "serial/qt_serial_device.h"
 
+#include "serial/driver_calls.h"
 #include "serial/qt_line_settings.h"
 
 #include <QElapsedTimer>
@@ -8,14 +9,9 @@
 
 #ifdef Q_OS_UNIX
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 #include <cerrno>
-#include <ctime>
-#endif
-#ifdef Q_OS_WIN
-#include <windows.h>
 #endif
 
 namespace zel {
@@ -36,14 +32,6 @@ bool IsHarmless(QSerialPort::SerialPortError error) {
       return false;
   }
 }
-
-#ifdef Q_OS_UNIX
-void SleepMicroseconds(long us) {
-  timespec ts{us / 1000000, (us % 1000000) * 1000};
-  while (nanosleep(&ts, &ts) == -1 && errno == EINTR) {
-  }
-}
-#endif
 
 }  // namespace
 
@@ -168,49 +156,26 @@ bool QtSerialDevice::Clear(Direction direction) {
 
 bool QtSerialDevice::HasUntransmittedOutput() const {
   if (port_.bytesToWrite() > 0) return true;
-#ifdef Q_OS_UNIX
   // Flush output only when the driver still holds some. A pseudo-terminal
   // passes written bytes to its master at once (its queue reads 0), yet a
   // flush right after a write can still catch them in transit to the
   // master and drop bytes that are already "on the wire".
-  int queued = 0;
-  const int fd = static_cast<int>(port_.handle());
-  return fd < 0 || ::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued > 0;
-#elif defined(Q_OS_WIN)
-  // The same on Windows, from the driver's own count.
-  DWORD errors = 0;
-  COMSTAT status{};
-  const auto handle = reinterpret_cast<HANDLE>(port_.handle());
-  return !::ClearCommError(handle, &errors, &status) || status.cbOutQue > 0;
-#else
-  return true;
-#endif
+  return driver::OutputQueued(port_.handle()) != 0;
 }
 
 bool QtSerialDevice::Write(const QByteArray& data) {
   if (!port_.isOpen()) return false;
-  qsizetype written = 0;
-#if defined(Q_OS_UNIX) && defined(CMSPAR)
-  // QSerialPort only queues what it is given and writes it when its notifier
-  // next finds the line writable: a turn of the event loop later, with two
-  // wake-ups of the loop to switch the notifier on and off. A picture chunk
-  // paid that every time. With nothing queued before them the bytes go to the
-  // driver at once, as many as it takes now (the descriptor is non-blocking);
-  // QSerialPort queues the rest, and reports a failure, as before.
-  const int fd = static_cast<int>(port_.handle());
-  if (fd >= 0 && port_.bytesToWrite() == 0) {
-    while (written < data.size()) {
-      const ssize_t n = ::write(fd, data.constData() + written, size_t(data.size() - written));
-      if (n > 0) {
-        written += n;
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else {
-        break;  // the driver is full (EAGAIN), or the line failed
-      }
-    }
-  }
-#endif
+  // QSerialPort only queues what it is given and writes it a turn of the
+  // event loop later (on Linux with two wake-ups of the loop to switch its
+  // notifier on and off: a picture chunk paid that every time). And on
+  // Windows waiting for its write to complete loses read completions that
+  // come meanwhile: its notifier does not signal results that arrived while
+  // a synchronous wait was under way, so a module's answer could sit unread
+  // for good. So with nothing queued before them the bytes go to the driver
+  // at once, as many as it takes now; QSerialPort queues the rest, and
+  // reports a failure, as before.
+  const qsizetype written =
+      port_.bytesToWrite() == 0 ? driver::WriteNow(port_.handle(), data) : qsizetype{0};
   const qsizetype rest = data.size() - written;
   return rest == 0 || port_.write(data.constData() + written, rest) == rest;
 }
@@ -229,39 +194,30 @@ bool QtSerialDevice::WaitWritten(int msecs) {
 }
 
 bool QtSerialDevice::Drain(int msecs) {
-#ifdef Q_OS_UNIX
-  const int fd = static_cast<int>(port_.handle());
-  if (!port_.isOpen() || fd < 0) return false;
-  // tcdrain has no time limit of its own: wait for the driver's queue to run
-  // dry within ours first, sleeping about as long as the queue needs.
+  if (!port_.isOpen()) return false;
+  // Wait for the driver's queue to run dry within our time limit, sleeping
+  // about as long as the queue needs (tcdrain has no limit of its own).
   const long rate = std::max<qint32>(port_.baudRate(), 50);
   QElapsedTimer clock;
   clock.start();
-  int queued = 0;
-  while (::ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0) {
+  qint64 queued = 0;
+  while ((queued = driver::OutputQueued(port_.handle())) > 0) {
     if (clock.elapsed() >= msecs) return false;
     const long lineUs = static_cast<long>(queued) * 10 * 1000000 / rate;
-    SleepMicroseconds(std::clamp(lineUs, 200L, 20000L));
+    driver::SleepMicroseconds(std::clamp(lineUs, 200L, 20000L));
   }
-  while (::tcdrain(fd) == -1) {
+#ifdef Q_OS_UNIX
+  // The last byte leaves the shift register after the queue reads empty.
+  const int fd = static_cast<int>(port_.handle());
+  while (fd >= 0 && ::tcdrain(fd) == -1) {
     if (errno != EINTR) return false;
   }
-  return true;
-#else
-  Q_UNUSED(msecs);
-  return port_.flush() || port_.bytesToWrite() == 0;
 #endif
+  return queued == 0 || port_.bytesToWrite() == 0;
 }
 
 qint64 QtSerialDevice::DriverQueued() const {
-#ifdef Q_OS_UNIX
-  const int fd = static_cast<int>(port_.handle());
-  int queued = 0;
-  if (!port_.isOpen() || fd < 0 || ::ioctl(fd, TIOCOUTQ, &queued) != 0) return 0;
-  return queued;
-#else
-  return 0;
-#endif
+  return port_.isOpen() ? std::max<qint64>(driver::OutputQueued(port_.handle()), 0) : 0;
 }
 
 QByteArray QtSerialDevice::ReadAvailable() { return port_.readAll(); }

@@ -4,6 +4,7 @@
 // Without the Windows build every function is skipped, saying why.
 
 #include "support/cli_expected.h"
+#include "support/cli_json_lines.h"
 #include "support/cli_rig.h"
 #include "support/expected.h"
 #include "support/monitor_text.h"
@@ -23,22 +24,6 @@ using zel::test::WineRig;
 using zel::test::WriteFile;
 namespace expected = zel::expected;
 namespace cli = zel::test::cli;
-
-// Known and not yet mended: Wine's serial layer on a pseudo-terminal (no
-// modem status, so its wait for the line completes at once, again and again)
-// now and then never hears a reply. The runner's `check` passed 2 of 5 runs;
-// the window's road about 9 of 10, failing more often under load. So the
-// dialogue over the line runs only when asked for (ZEL_WINE_DIALOGUE=1);
-// start, help, usage, the open failure and the installer always run. Whether
-// a real Windows port does the same is still to be seen.
-namespace {
-
-bool DialogueWanted() { return qEnvironmentVariable("ZEL_WINE_DIALOGUE") == QLatin1String("1"); }
-constexpr const char* kDialogueUnderWine =
-    "Wine's serial layer on a pseudo-terminal misses replies at random; "
-    "ZEL_WINE_DIALOGUE=1 runs the dialogue all the same";
-
-}  // namespace
 
 class WineWindowsPrograms : public QObject {
   Q_OBJECT
@@ -85,7 +70,6 @@ void WineWindowsPrograms::initTestCase() {
 }
 
 void WineWindowsPrograms::windowRoadOfOneMms() {
-  if (!DialogueWanted()) QSKIP(kDialogueUnderWine);
   const QByteArray picture = PictureBytes(3000);
   QVERIFY(!picture.isEmpty());
   const QString picturePath = WriteFile(dir_, QStringLiteral("road.jpg"), picture);
@@ -138,21 +122,20 @@ void WineWindowsPrograms::windowRoadOfOneMms() {
 }
 
 void WineWindowsPrograms::runnerCheckAsJson() {
-  if (!DialogueWanted()) QSKIP(kDialogueUnderWine);
   NewlyReceived();
   const CommandResult run =
       wine_->Wine({Exe(QStringLiteral("zelmoran-cli.exe")), "--json", "--port", "COM1", "check"});
   QVERIFY2(run.Ok(), run.Summary().constData());
-  QStringList events;
-  QList<QJsonObject> objects;
+  QList<QJsonObject> lines;
   for (const QByteArray& line : run.out.split('\n')) {
     if (line.trimmed().isEmpty()) continue;
     const QJsonDocument doc = QJsonDocument::fromJson(line.trimmed());
     QVERIFY2(doc.isObject(), line.constData());
-    objects << doc.object();
-    events << doc.object().value("event").toString();
+    lines << doc.object();
   }
-  QCOMPARE(events, (QStringList{"open", "echo-off", "sim", "registration", "signal", "result"}));
+  const QList<QJsonObject> objects = zel::test::Unmeasured(lines);
+  QCOMPARE(zel::test::EventNames(objects),
+           (QStringList{"open", "echo-off", "sim", "registration", "signal", "result"}));
   QCOMPARE(objects.first().value("device").toString(), QStringLiteral("\\\\.\\COM1"));
   QCOMPARE(objects.at(2).value("text").toString(), cli::SimPresent());
   QCOMPARE(objects.last().value("ok"), QJsonValue(true));
@@ -163,7 +146,6 @@ void WineWindowsPrograms::runnerSend() {
   const QByteArray picture = PictureBytes(5000, 7);
   QVERIFY(!picture.isEmpty());
   const QString path = WriteFile(dir_, QStringLiteral("send.jpg"), picture);
-  if (!DialogueWanted()) QSKIP(kDialogueUnderWine);
   NewlyReceived();
   const CommandResult run =
       wine_->Wine({Exe(QStringLiteral("zelmoran-cli.exe")), "--port", "COM1", "send",
