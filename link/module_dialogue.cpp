@@ -43,6 +43,14 @@ void ModuleDialogue::SendEchoOff(bool lineEndFirst) {
   AtCommand command{.bytes = bytes, .echoInAnswer = true, .answerFollowsEcho = lineEndFirst};
   command.onAnswer = [this, bytes](const AtAnswer& answer) {
     const bool confirmed = answer.end == AnswerEnd::Ok;
+    // Answered after a banner, so by the module that is up again (the
+    // channel drops what it had heard before): the restart's own echo-off,
+    // still due, is served too, and must not follow the commands written
+    // from now on, into a picture.
+    if (confirmed) {
+      echoOffTimer_.stop();
+      echoOffAfterCut_ = false;
+    }
     // The echoed command before its OK: the module confirms it heard it.
     if (confirmed && answer.echoed) {
       presenter_.AppendToMonitor(MonitorEntry::Reply,

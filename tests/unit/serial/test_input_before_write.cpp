@@ -197,44 +197,52 @@ class InputBeforeWriteTest : public QObject {
   // The module restarted just as the echo-off after the open went out. The
   // module that is up again answers that echo-off, echo first, when it heard
   // it: its banner was in the port unread at the write, or crossed the
-  // write on the line. Then that answer confirms echo-off, and the
-  // restart's own echo-off gets a bare OK, echo being off by then. When the
-  // restart lost it, the restart's own echo-off is the one confirmed.
+  // write on the line. Then that answer confirms echo-off and serves the
+  // restart too: no second echo-off follows, which would land in whatever
+  // the next command begins (a picture after the upload start). When the
+  // restart lost it, the restart's own echo-off goes out and is confirmed.
   void restartAtTheEchoOff_data() {
     namespace ex = zel::expected;
     QTest::addColumn<QByteArray>("unread");        // in the port when the echo-off goes out
     QTest::addColumn<QByteArray>("after");         // said after the write
-    QTest::addColumn<QByteArray>("afterRestart");  // said to the restart's echo-off
+    QTest::addColumn<QByteArray>("afterRestart");  // said to the restart's echo-off, if one
     QTest::addColumn<QByteArray>("monitor");
+    QTest::addColumn<QByteArray>("wire");
     const QByteArray banner = "\r\n+EIND: 128  ready!\r\n";
     const QByteArray heard = Sent("ATE0\r\n") + Replied("\r\n+EIND: 128  ready!") +
-                             ex::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n" + Sent("ATE0\r\n") +
-                             Replied("\r\nOK\r\n");
-    QTest::newRow("banner unread at the write")
-        << banner << QByteArray("ATE0\r\n\r\nOK\r\n") << QByteArray("\r\nOK\r\n") << heard;
+                             ex::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n";
+    QTest::newRow("banner unread at the write") << banner << QByteArray("ATE0\r\n\r\nOK\r\n")
+                                                << QByteArray() << heard << QByteArray("ATE0\r\n");
     QTest::newRow("banner crossing the write") << QByteArray() << banner + "ATE0\r\n\r\nOK\r\n"
-                                               << QByteArray("\r\nOK\r\n") << heard;
+                                               << QByteArray() << heard << QByteArray("ATE0\r\n");
     QTest::newRow("echo-off lost in the restart")
         << QByteArray() << banner << QByteArray("ATE0\r\n\r\nOK\r\n")
         << Sent("ATE0\r\n") + Replied("\r\n+EIND: 128  ready!") + Sent("ATE0\r\n") +
-               ex::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n";
+               ex::GprsLabelBreak() + "ATE0\r\n\r\nOK\r\n"
+        << QByteArray("ATE0\r\nATE0\r\n");
   }
   void restartAtTheEchoOff() {
     QFETCH(QByteArray, unread);
     QFETCH(QByteArray, after);
     QFETCH(QByteArray, afterRestart);
     QFETCH(QByteArray, monitor);
+    QFETCH(QByteArray, wire);
     Rig rig;
     QVERIFY(rig.port.Open());
     rig.device->ReceiveUnnoticed(unread);
     rig.dialogue.SwitchEchoOff();
     QCOMPARE(rig.device->wire, QByteArray("ATE0\r\n"));
     rig.device->Receive(after);
-    QTRY_COMPARE(rig.device->wire, QByteArray("ATE0\r\nATE0\r\n"));
-    rig.device->Receive(afterRestart);
+    if (!afterRestart.isEmpty()) {
+      QTRY_COMPARE(rig.device->wire, QByteArray("ATE0\r\nATE0\r\n"));
+      rig.device->Receive(afterRestart);
+    }
     QTRY_COMPARE(rig.panel.Monitor(), monitor);
     QCOMPARE(rig.panel.status, zel::expected::StatusEchoOff());
     QCOMPARE(rig.dialogue.Channel().PendingCount(), 0);
+    // Well past the restart's moment for its echo-off.
+    QTest::qWait(5 * zel::expected::kEchoOffAfterBannerMs);
+    QCOMPARE(rig.device->wire, wire);
   }
 
   // A notice the module said before the write is shown like any other.
