@@ -1,4 +1,5 @@
-# zel_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [TIMEOUT <s>])
+# zel_add_test(<name> SOURCES <files...> LIBS <targets...> LABELS <labels...> [TIMEOUT <s>]
+#              [WAITS_ON_PROGRAMS])
 # One Qt Test executable registered with CTest. Offscreen so it runs anywhere;
 # the build folder is on PATH-like variables so tests find the binaries.
 #
@@ -10,6 +11,12 @@
 # named before CTest's limit ends it. No debugger stack dump: attaching gdb
 # takes longer than the limit on a busy machine, and the function's name is
 # printed before it.
+#
+# WAITS_ON_PROGRAMS: the test's one long function starts programs (a
+# compositor, an installed program) and waits for them to come up and end;
+# their run time grows with the machine's load. The watchdog, a clock inside
+# the test, would end a slow run at 60 % of the limit on a busy machine, so
+# it is left off, and CTest's limit alone ends a hang.
 include(${CMAKE_CURRENT_LIST_DIR}/TestTimeLimits.cmake)
 
 # Instrumented builds run slower; their limits grow by this factor.
@@ -53,7 +60,7 @@ function(zel_add_test name)
   if(name MATCHES "^(unit|e2e)_cli_")
     set_property(GLOBAL APPEND PROPERTY ZEL_RUNNER_TESTS ${name})
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "WAITS_ON_PROGRAMS" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
@@ -67,9 +74,14 @@ function(zel_add_test name)
                         "time) or a line in cmake/TestTimeLimits.cmake")
   endif()
   math(EXPR limit "${ARG_TIMEOUT} * ${ZEL_TIME_LIMIT_SCALE}")
-  math(EXPR functionLimitMs "${limit} * 600")
+  if(ARG_WAITS_ON_PROGRAMS)
+    set(functionLimit "")
+  else()
+    math(EXPR functionLimitMs "${limit} * 600")
+    set(functionLimit "QTEST_FUNCTION_TIMEOUT=${functionLimitMs};")
+  endif()
   set_tests_properties(${name} PROPERTIES
     LABELS "${ARG_LABELS}"
     TIMEOUT ${limit}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_BUILD_DIR=${CMAKE_BINARY_DIR};ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ZEL_SANITIZER_ENV};QTEST_FUNCTION_TIMEOUT=${functionLimitMs};QTEST_DISABLE_STACK_DUMP=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZEL_BUILD_DIR=${CMAKE_BINARY_DIR};ZEL_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ZEL_SANITIZER_ENV};${functionLimit}QTEST_DISABLE_STACK_DUMP=1")
 endfunction()

@@ -3,10 +3,11 @@
 // screen, no input devices), listening on a socket of its own name in a
 // runtime folder of its own, so it never meets the desktop the test runs on.
 // Its log records every protocol message between it and its clients, which
-// tells from the compositor's side what a window did.
+// tells from the compositor's side what a window did. Nothing here waits on a
+// clock: how long the compositor takes to start and to end grows with the
+// machine's load, and a compositor that hangs is ended by the test's limit.
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,11 +49,11 @@ class WestonProcess {
     // A test killed at its time limit must not leave its compositor running.
     process_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     process_.start();
-    if (!process_.waitForStarted(5000)) return false;
+    if (!process_.waitForStarted(-1)) return false;
     const QString socketPath = QDir(runtime_.path()).filePath(socket_);
-    QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && process_.state() == QProcess::Running) {
-      if (QFileInfo(socketPath).exists()) return true;
+    // Until the socket is there, or the compositor has given up.
+    while (process_.state() == QProcess::Running) {
+      if (QFileInfo::exists(socketPath)) return true;
       process_.waitForFinished(20);
     }
     return false;
@@ -70,10 +71,8 @@ class WestonProcess {
     if (process_.state() == QProcess::NotRunning)
       return process_.exitStatus() == QProcess::NormalExit;
     process_.terminate();
-    if (process_.waitForFinished(10000)) return process_.exitStatus() == QProcess::NormalExit;
-    process_.kill();
-    process_.waitForFinished(5000);
-    return false;
+    process_.waitForFinished(-1);
+    return process_.exitStatus() == QProcess::NormalExit;
   }
 
   QByteArray Log() const {
