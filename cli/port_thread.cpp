@@ -55,7 +55,7 @@ bool PortThread::RunRound(const EventSink& sink) {
   if (AbortRequested()) return false;
   running_ = &job;
   QTimer::singleShot(0, &job, &PortJob::Start);
-  // Returns once the job has ended and every wait nested below it unwound.
+  // Returns once the job has ended.
   exec();
   running_ = nullptr;
   return !AbortRequested();

@@ -1,7 +1,7 @@
 #pragma once
 // One port's thread: its own event loop, in which the port's whole job is
-// built, run and destroyed (once per round), so the dialogue's nested waits
-// on one port never hold up another.
+// built, run and destroyed (once per round), so a port's blocking writes
+// never hold up another.
 
 #include "cli/job_request.h"
 #include "cli/port_job.h"

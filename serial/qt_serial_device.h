@@ -1,8 +1,9 @@
 #pragma once
-// SerialDevice over QSerialPort, with the Linux details QSerialPort leaves to
-// its user: a pseudo-terminal without modem lines, writes that are only in
-// the kernel when QSerialPort says "written", and hang-ups reported as
-// endless read errors.
+// SerialDevice over QSerialPort, with the details QSerialPort leaves to its
+// user: a pseudo-terminal without modem lines, writes that are only in the
+// driver when QSerialPort says "written", the driver's own output queue,
+// hang-ups reported as endless read errors, and on Windows no synchronous
+// waits (its notifier can lose a read completion that comes during one).
 
 #include "serial/serial_device.h"
 
