@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 #include <QPushButton>
@@ -34,6 +35,24 @@ inline int EntriesIn(const char* dir) {
 }
 inline int OpenDescriptorCount() { return EntriesIn("/proc/self/fd"); }
 inline int ThreadCount() { return EntriesIn("/proc/self/task"); }
+
+// What the process holds, for a failure message: each descriptor's target
+// and each thread's name.
+inline QByteArray HeldAccount() {
+  QByteArray account = "descriptors:";
+  const QDir fds(QStringLiteral("/proc/self/fd"));
+  for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    account += ' ' + fd.toUtf8() + '=' + QFileInfo(fds.filePath(fd)).symLinkTarget().toUtf8();
+  }
+  account += "\nthreads:";
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+    account += ' ' + task.toUtf8() + '=' +
+               (comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?"));
+  }
+  return account;
+}
 
 // QSerialPort's lock files ("LCK..<device>", the device's path below /dev
 // with '/' as '_'), wherever the system keeps them.

@@ -49,6 +49,7 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
 
   const int fdsBefore = OpenDescriptorCount();
   const int threadsBefore = ThreadCount();
+  const QByteArray held = "before " + HeldAccount();
 
   QElapsedTimer clock;
   clock.start();
@@ -75,8 +76,8 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
 
   qInfo("%d open/close cycles in %lld ms; descriptors %d -> %d, threads %d -> %d", kCycles, elapsed,
         fdsBefore, OpenDescriptorCount(), threadsBefore, ThreadCount());
-  QCOMPARE(OpenDescriptorCount(), fdsBefore);
-  QCOMPARE(ThreadCount(), threadsBefore);
+  QVERIFY2(OpenDescriptorCount() == fdsBefore && ThreadCount() == threadsBefore,
+           (held + "\nnow " + HeldAccount()).constData());
   QVERIFY2(!LockFileLeftFor(device), qPrintable(SerialLockFiles().join(QLatin1Char(' '))));
   // The lock is really taken while the port is open, so its absence now means
   // something.
