@@ -81,6 +81,10 @@ int RunJobOnPorts(const CommandLine& commandLine, FILE* out, FILE* err, bool err
   Interrupt interrupt;
   QObject::connect(&interrupt, &Interrupt::received, &loop, [&] {
     interrupted = true;
+    // What the ports said before the interrupt is printed first: a round
+    // that ended then is recorded, and its result is shown with it however
+    // far the printing had fallen behind.
+    channel.Deliver();
     reporter.Silence();
     for (auto& thread : threads) thread->RequestAbort();
   });
