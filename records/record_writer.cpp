@@ -82,6 +82,8 @@ int RecordWriter::Finish() {
     wake_.notify_one();
   }
   wait();
+  // The queue the writer last swapped under this lock is ours again.
+  std::lock_guard<std::mutex> lock(mutex_);
   return lost_;
 }
 

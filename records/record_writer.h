@@ -13,6 +13,7 @@
 
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -50,7 +51,10 @@ class RecordWriter : public QThread {
   std::condition_variable wake_;
   std::deque<UnitRecord> queue_;  // guarded by mutex_
   bool finishing_ = false;        // guarded by mutex_
-  int lost_ = 0;                  // the writer's own until it has ended
+  // Counted by the writer, read once it has ended. Atomic, like the lock
+  // taken after the wait, because QThread::wait hands over inside Qt, where
+  // ThreadSanitizer cannot see it.
+  std::atomic<int> lost_ = 0;
 };
 
 }  // namespace zel::records
