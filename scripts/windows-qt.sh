@@ -29,8 +29,6 @@ if [ "${1:-}" = "--cached" ]; then
   [ -f "$stamp" ]
   exit
 fi
-tarballs="$(cd "${1:-$repo/../shared/qt-src}" && pwd)"
-
 mkdir -p "$cache_root"
 # One build at a time: a second caller waits and then finds the stamp.
 exec 9>"$cache_root/qt-$qt_version-mingw-w64.lock"
@@ -39,6 +37,8 @@ if [ -f "$stamp" ]; then
   echo "$prefix"
   exit 0
 fi
+# Looked for only when Qt is to be built: a complete cache needs no sources.
+tarballs="$(cd "${1:-$repo/../shared/qt-src}" && pwd)"
 
 log() { echo "windows-qt: $(date -u +%H:%M:%S) $*" >&2; }
 started=$(date +%s)
