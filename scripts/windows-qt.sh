@@ -14,9 +14,11 @@
 #
 # Only what the programs need is built: Core, Gui, Widgets (with Xml, which
 # Qt 5 Compat's SAX classes need), SerialPort, Core5Compat, and the windows
-# platform and style plugins. The cache folder counts as complete only once
-# its stamp file is written, after the last install; a run that finds the
-# folder without its stamp starts over.
+# platform and style plugins. qtbase gets our own patches on top of Debian's
+# (packaging/windows/qt-patches, each saying why). The cache folder counts
+# as complete only once its stamp file is written, after the last install,
+# naming the digest of those patches; a run that finds the folder without
+# its stamp, or with other patches, starts over.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
 qt_version=6.4.2
@@ -24,16 +26,19 @@ cache_root="${ZEL_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/zelmoran}"
 prefix="$cache_root/qt-$qt_version-mingw-w64"
 stamp="$prefix/.zelmoran-complete"
 jobs="${ZEL_JOBS:-$(nproc)}"
+patches=("$repo"/packaging/windows/qt-patches/*.patch)
+patch_set="qtbase patches $(cat "${patches[@]}" | sha256sum | cut -c1-16)"
+complete() { [ -f "$stamp" ] && grep -qxF "$patch_set" "$stamp"; }
 if [ "${1:-}" = "--cached" ]; then
-  [ -f "$stamp" ] && echo "$prefix"
-  [ -f "$stamp" ]
+  complete && echo "$prefix"
+  complete
   exit
 fi
 mkdir -p "$cache_root"
 # One build at a time: a second caller waits and then finds the stamp.
 exec 9>"$cache_root/qt-$qt_version-mingw-w64.lock"
 flock 9
-if [ -f "$stamp" ]; then
+if complete; then
   echo "$prefix"
   exit 0
 fi
@@ -83,14 +88,24 @@ if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
   "${sudo_cmd[@]}" apt-get update -qq
 fi
 qtbase_src=$(find "$work" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n 1)
+# Sources left by an interrupted run resume only if they carry these patches.
+if [ -n "$qtbase_src" ] && ! grep -qxF "$patch_set" "$qtbase_src/.zelmoran-patches" 2>/dev/null; then
+  rm -rf "$qtbase_src" "$work/qtbase-build"
+  qtbase_src=
+fi
 if [ -z "$qtbase_src" ]; then
   log "fetching qtbase's source package"
   cd "$work"
   apt-get source -qq qt6-base="$host_qt" >/dev/null 2>&1 || apt-get source -qq qt6-base >/dev/null
   cd - >/dev/null
   qtbase_src=$(find "$work" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n 1)
+  [ -d "$qtbase_src" ] || { echo "windows-qt: no qtbase sources in $work" >&2; exit 1; }
+  for p in "${patches[@]}"; do
+    log "applying $(basename "$p")"
+    patch -d "$qtbase_src" -p1 -s <"$p"
+  done
+  echo "$patch_set" >"$qtbase_src/.zelmoran-patches"
 fi
-[ -d "$qtbase_src" ] || { echo "windows-qt: no qtbase sources in $work" >&2; exit 1; }
 
 log "configuring qtbase"
 cmake -S "$qtbase_src" -B "$work/qtbase-build" -G Ninja \
@@ -146,6 +161,7 @@ done
 
 rm -rf "$work"
 elapsed=$(($(date +%s) - started))
-echo "built $(date -u +%FT%TZ) in ${elapsed}s from qt6-base $host_qt" >"$stamp"
+printf 'built %s in %ss from qt6-base %s\n%s\n' "$(date -u +%FT%TZ)" "$elapsed" "$host_qt" \
+  "$patch_set" >"$stamp"
 log "done in ${elapsed}s: $prefix"
 echo "$prefix"
