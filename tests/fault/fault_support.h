@@ -18,7 +18,10 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -36,6 +39,18 @@ inline int EntriesIn(const char* dir) {
 inline int OpenDescriptorCount() { return EntriesIn("/proc/self/fd"); }
 inline int ThreadCount() { return EntriesIn("/proc/self/task"); }
 
+// Each thread of the process as "id=name".
+inline QByteArrayList ThreadNames() {
+  QByteArrayList names;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+    names << task.toUtf8() + '=' +
+                 (comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?"));
+  }
+  return names;
+}
+
 // What the process holds, for a failure message: each descriptor's target
 // and each thread's name.
 inline QByteArray HeldAccount() {
@@ -44,14 +59,26 @@ inline QByteArray HeldAccount() {
   for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
     account += ' ' + fd.toUtf8() + '=' + QFileInfo(fds.filePath(fd)).symLinkTarget().toUtf8();
   }
-  account += "\nthreads:";
-  const QDir tasks(QStringLiteral("/proc/self/task"));
-  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-    QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
-    account += ' ' + task.toUtf8() + '=' +
-               (comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray("?"));
-  }
-  return account;
+  return account + "\nthreads: " + ThreadNames().join(' ');
+}
+
+// Qt's global thread pool keeps the threads it started while painting (it
+// converts large images in slices) for 30 s after their last task, each
+// with an eventfd of its own. How many there are follows what was painted,
+// not what the tool holds, so they are joined before descriptors and
+// threads are counted. A joined QThread counts as finished a moment before
+// its system thread is gone, so the wait goes on until the system has
+// ended them too; it runs no events meanwhile, which could paint and start
+// new ones.
+inline void JoinQtPoolThreads() {
+  QThreadPool::globalInstance()->waitForDone();
+  const auto pooled = [] {
+    const QByteArrayList names = ThreadNames();
+    return std::any_of(names.begin(), names.end(),
+                       [](const QByteArray& name) { return name.endsWith("=Thread (pooled)"); });
+  };
+  const QDeadlineTimer bound(2000);  // past it, the count that follows names the thread
+  while (pooled() && !bound.hasExpired()) QThread::msleep(1);
 }
 
 // QSerialPort's lock files ("LCK..<device>", the device's path below /dev

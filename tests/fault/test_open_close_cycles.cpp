@@ -47,6 +47,7 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
   const QString device = rig.Sim().Device();
   QVERIFY(!LockFileLeftFor(device));
 
+  JoinQtPoolThreads();
   const int fdsBefore = OpenDescriptorCount();
   const int threadsBefore = ThreadCount();
   const QByteArray held = "before " + HeldAccount();
@@ -73,6 +74,7 @@ void OpenCloseCyclesTest::thousandCyclesLeaveNothingBehind() {
   }
   const qint64 elapsed = clock.elapsed();
   QTest::qWait(50);  // let anything posted by the last close run
+  JoinQtPoolThreads();
 
   qInfo("%d open/close cycles in %lld ms; descriptors %d -> %d, threads %d -> %d", kCycles, elapsed,
         fdsBefore, OpenDescriptorCount(), threadsBefore, ThreadCount());
