@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 left=${1:?"usage: scripts/windows-ci.sh SECONDS-LEFT"}
 # Building the programs and running their tests under Wine, with a margin.
 programs_need=480
-# Qt cold on two cores: qtbase, Qt Serial Port and Qt 5 Compat, with a margin.
-qt_need=${ZEL_QT_COLD_SECONDS:-1800}
+# Qt cold on two idle cores: qtbase, Qt Serial Port and Qt 5 Compat took
+# 1850 s; with a margin.
+qt_need=${ZEL_QT_COLD_SECONDS:-2100}
 start=$SECONDS
 
 if ! scripts/windows-qt.sh --cached >/dev/null; then
